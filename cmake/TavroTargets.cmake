@@ -1,0 +1,30 @@
+# Shared settings for every target of the project.
+
+add_library(tavro_options INTERFACE)
+# Records are built with designated initialisers that leave defaulted fields out.
+target_compile_options(tavro_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+target_compile_definitions(tavro_options INTERFACE QT_NO_KEYWORDS)
+if(TAVRO_WERROR)
+  target_compile_options(tavro_options INTERFACE -Werror)
+endif()
+if(TAVRO_SANITIZE)
+  target_compile_options(tavro_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(tavro_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# tavro_library(Name [deps...]): a static library from every .cpp in the current folder.
+function(tavro_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Sources)
+  target_link_libraries(${name} PUBLIC tavro_options ${ARGN})
+endfunction()
+
+# tavro_test(Name [deps...]): one GoogleTest executable from every .cpp in the current folder.
+function(tavro_test name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE tavro_options GTest::gtest GTest::gmock GTest::gtest_main ${ARGN})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
