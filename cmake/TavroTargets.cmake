@@ -16,9 +16,15 @@ endif()
 # tavro_library(Name [deps...]): a static library from every .cpp in the current folder.
 function(tavro_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Sources)
-  target_link_libraries(${name} PUBLIC tavro_options ${ARGN})
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Sources)
+    target_link_libraries(${name} PUBLIC tavro_options ${ARGN})
+  else() # headers only
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/Sources)
+    target_link_libraries(${name} INTERFACE tavro_options ${ARGN})
+  endif()
 endfunction()
 
 # tavro_test(Name [deps...]): one GoogleTest executable from every .cpp in the current folder.

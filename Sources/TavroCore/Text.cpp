@@ -1,20 +1,12 @@
 #include "TavroCore/Text.hpp"
 
+#include "TavroCore/Unicode.hpp"
+
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
-#include <algorithm>
 
 namespace tavro {
-
-namespace {
-
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-} // namespace
 
 std::string nfc(std::string_view text)
 {
