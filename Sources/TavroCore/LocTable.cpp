@@ -292,6 +292,16 @@ const Table& germanTable()
         {"Invalid port", "Ungültiger Port"},
         {"Connection closed", "Verbindung beendet"},
 
+        // File failures of the configuration and the CSV logs
+        {"Could not read {path}", "{path} konnte nicht gelesen werden"},
+        {"Could not open {path}", "{path} konnte nicht geöffnet werden"},
+        {"Could not write {path}", "{path} konnte nicht geschrieben werden"},
+        {"Could not replace {path}", "{path} konnte nicht ersetzt werden"},
+        {"Could not create {path}", "{path} konnte nicht angelegt werden"},
+        {"Could not create the folder {path}", "Der Ordner {path} konnte nicht angelegt werden"},
+        {"Could not back up the unreadable configuration {path}, so it was not replaced",
+         "Die unlesbare Konfiguration {path} konnte nicht gesichert werden und wurde darum nicht ersetzt"},
+
         // Application log and configuration messages
         {"Save failed: {error}", "Speichern fehlgeschlagen: {error}"},
         {"Import: {error}", "Import: {error}"},

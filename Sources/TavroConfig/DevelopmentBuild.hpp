@@ -1,0 +1,11 @@
+#pragma once
+
+namespace tavro {
+
+// True in a development build: every build type but Release, RelWithDebInfo and
+// MinSizeRel (set by the build through TAVRO_DEVELOPMENT_BUILD). A development build keeps
+// its configuration in a folder of its own, so trying a build never touches the user's
+// real devices.
+bool isDevelopmentBuild();
+
+} // namespace tavro

@@ -1,0 +1,92 @@
+#include "TavroConfig/FileIO.hpp"
+
+#include "TavroConfig/ConfigFileError.hpp"
+#include "TavroPlatform/OwnedFd.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tavro {
+
+namespace {
+
+OwnedFd openOrThrow(const std::filesystem::path& path, int flags, mode_t mode, std::string_view action)
+{
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        throwFileError(action, path);
+    }
+    return OwnedFd(fd);
+}
+
+// Reads once into buffer; 0 at the end of the file.
+std::size_t readSome(int fd, char* buffer, std::size_t size, const std::filesystem::path& path)
+{
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, size);
+        if (count >= 0) {
+            return static_cast<std::size_t>(count);
+        }
+        if (errno != EINTR) {
+            throwFileError("Could not read {path}", path);
+        }
+    }
+}
+
+} // namespace
+
+std::string readWholeFile(const std::filesystem::path& path)
+{
+    const auto file = openOrThrow(path, O_RDONLY, 0, "Could not read {path}");
+    std::string content;
+    char buffer[64 * 1024];
+    while (const auto count = readSome(file.get(), buffer, sizeof buffer, path)) {
+        content.append(buffer, count);
+    }
+    return content;
+}
+
+void copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    const auto source = openOrThrow(from, O_RDONLY, 0, "Could not read {path}");
+    struct stat status {};
+    if (::fstat(source.get(), &status) != 0) {
+        throwFileError("Could not read {path}", from);
+    }
+    const auto target = openOrThrow(to, O_WRONLY | O_CREAT | O_EXCL, status.st_mode & 0777, "Could not create {path}");
+    try {
+        char buffer[64 * 1024];
+        while (const auto count = readSome(source.get(), buffer, sizeof buffer, from)) {
+            writeAll(target.get(), std::string_view(buffer, count), to);
+        }
+        if (::fsync(target.get()) != 0) {
+            throwFileError("Could not write {path}", to);
+        }
+    } catch (...) {
+        // Only a complete copy may carry a backup's name.
+        ::unlink(to.c_str());
+        throw;
+    }
+}
+
+void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
+{
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwFileError("Could not write {path}", path);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+} // namespace tavro

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tavro {
+
+// Plain POSIX file work for the configuration store. Every failure throws ConfigFileError
+// with the file's path and the system's reason.
+
+// The whole content of a file.
+std::string readWholeFile(const std::filesystem::path& path);
+
+// Copies from to a new file to, which must not exist yet (a taken name fails with EEXIST
+// and is left alone). The copy gets from's permission bits, less the umask, and is flushed
+// to disk; a copy that fails part-way is removed, so a file at to is always complete.
+void copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Writes all of bytes to fd, across short writes and interruptions; path is for the error.
+void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path);
+
+} // namespace tavro

@@ -1,0 +1,207 @@
+#include "TavroOutput/CSVLogger.hpp"
+
+#include "TavroCore/Escapes.hpp"
+#include "TavroCore/FileErrorText.hpp"
+#include "TavroCore/Loc.hpp"
+#include "TavroCore/OutputFormatter.hpp"
+#include "TavroOutput/CSVFile.hpp"
+
+#include <charconv>
+#include <ctime>
+#include <system_error>
+#include <vector>
+
+namespace tavro {
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+void appendNumber(std::string& out, long long value, int width)
+{
+    if (value < 0) {
+        out += '-';
+        value = -value;
+    }
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    if (const auto length = static_cast<int>(end - buffer); length < width) {
+        out.append(static_cast<std::size_t>(width - length), '0');
+    }
+    out.append(buffer, end);
+}
+
+// yyyy-MM-dd of the calendar date in tm.
+void appendDay(std::string& out, const std::tm& date)
+{
+    appendNumber(out, static_cast<long long>(date.tm_year) + 1900, 4);
+    out += '-';
+    appendNumber(out, date.tm_mon + 1, 2);
+    out += '-';
+    appendNumber(out, date.tm_mday, 2);
+}
+
+// "2024-05-01T09:30:12.345Z" in UTC. Milliseconds are cut off, not rounded, so a stamp
+// never moves into the next second or day.
+std::string isoMilliseconds(Clock::time_point time)
+{
+    const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(time);
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(milliseconds);
+    const std::time_t whole = Clock::to_time_t(seconds);
+    std::tm utc{};
+    if (!gmtime_r(&whole, &utc)) {
+        return {};
+    }
+    std::string out;
+    appendDay(out, utc);
+    out += 'T';
+    appendNumber(out, utc.tm_hour, 2);
+    out += ':';
+    appendNumber(out, utc.tm_min, 2);
+    out += ':';
+    appendNumber(out, utc.tm_sec, 2);
+    out += '.';
+    appendNumber(out, (milliseconds - seconds).count(), 3);
+    out += 'Z';
+    return out;
+}
+
+// The local calendar day in the time zone in effect now: TZ is read again for every call,
+// because the C library keeps the zone it saw first otherwise.
+std::string localDay(Clock::time_point time)
+{
+    const std::time_t whole = Clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
+    ::tzset();
+    std::tm local{};
+    if (!localtime_r(&whole, &local)) {
+        return {};
+    }
+    std::string out;
+    appendDay(out, local);
+    return out;
+}
+
+bool needsQuotes(std::string_view field, std::string_view separator)
+{
+    return field.find(separator) != std::string_view::npos || field.find_first_of("\"\r\n") != std::string_view::npos;
+}
+
+std::string quoted(std::string_view field, std::string_view separator)
+{
+    if (!needsQuotes(field, separator)) {
+        return std::string(field);
+    }
+    std::string out = "\"";
+    for (const char c : field) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& fields, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t index = 0; index < fields.size(); ++index) {
+        if (index > 0) {
+            out += separator;
+        }
+        out += fields[index];
+    }
+    return out;
+}
+
+// A leading "~" alone or before "/" is the home folder; anything else is taken as it is.
+std::filesystem::path expandedFolder(const std::string& folder, const std::filesystem::path& home)
+{
+    if (folder == "~") {
+        return home;
+    }
+    if (folder.rfind("~/", 0) == 0) {
+        return home / folder.substr(2);
+    }
+    return folder;
+}
+
+} // namespace
+
+CSVLogger::CSVLogger(std::function<UserFolders()> userFolders) : userFolders_(std::move(userFolders)) {}
+
+std::string CSVLogger::name() const
+{
+    return "CSV";
+}
+
+void CSVLogger::emit(const Reading& reading, const DeviceProfile& profile, std::int64_t, Done done)
+{
+    done(append(reading, profile));
+}
+
+OutputSink::Result CSVLogger::append(const Reading& reading, const DeviceProfile& profile) const
+{
+    const auto& csv = profile.output.csv;
+    if (!csv) {
+        return std::nullopt;
+    }
+    const UserFolders folders = userFolders_();
+    const auto folder = csv->folder ? expandedFolder(csv->folder->str(), folders.home) : defaultFolder(folders);
+    const auto file = fileURL(folder, profile.name.str(), csv->filePerDay, reading.receivedAt);
+    const auto lines = line(reading, csv->decimalSeparator);
+
+    // The empty path is the current folder, which exists.
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) {
+            return fileErrorText("Could not create the folder {path}", folder, error.message());
+        }
+    }
+    return appendCSVRow(file, lines.header, lines.row);
+}
+
+std::filesystem::path CSVLogger::defaultFolder(const UserFolders& folders)
+{
+    return folders.documents / "qx Tavro";
+}
+
+std::filesystem::path CSVLogger::fileURL(const std::filesystem::path& folder, std::string_view device, bool perDay,
+                                         Clock::time_point date)
+{
+    // All four are ASCII, and UTF-8 never uses ASCII bytes inside a longer sequence, so
+    // replacing bytes replaces code points.
+    std::string fileName(device);
+    for (char& c : fileName) {
+        if (c == '/' || c == ':' || c == '\\' || c == '\0') {
+            c = '_';
+        }
+    }
+    if (perDay) {
+        fileName += ' ';
+        fileName += localDay(date);
+    }
+    fileName += ".csv";
+    return folder / fileName;
+}
+
+CSVLogger::Lines CSVLogger::line(const Reading& reading, DecimalOut decimal)
+{
+    const std::string decimalText = OutputFormatter::separator(decimal);
+    const std::string separator = decimalText == "," ? ";" : ",";
+    const auto optionalText = [](const std::optional<Text>& text) { return text ? text->str() : std::string(); };
+
+    Lines lines;
+    lines.header = joined({Loc::loc("Timestamp"), Loc::loc("Device"), Loc::loc("Value"), Loc::loc("Unit"),
+                           Loc::loc("Status"), Loc::loc("Stable"), Loc::loc("Raw")},
+                          separator);
+    lines.row = joined({isoMilliseconds(reading.receivedAt), quoted(reading.deviceName.str(), separator),
+                        quoted(OutputFormatter::value(reading, std::nullopt, decimalText), separator),
+                        quoted(optionalText(reading.unit), separator), quoted(optionalText(reading.status), separator),
+                        reading.stable ? "1" : "0", quoted(Escapes::visible(reading.raw), separator)},
+                       separator);
+    return lines;
+}
+
+} // namespace tavro

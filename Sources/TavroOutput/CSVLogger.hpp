@@ -1,0 +1,58 @@
+#pragma once
+
+#include "TavroCore/OutputRule.hpp"
+#include "TavroCore/Reading.hpp"
+#include "TavroOutput/OutputSink.hpp"
+#include "TavroPlatform/UserFolders.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace tavro {
+
+// Appends every delivered reading of a device that has a CSV output to that device's log:
+// one file per device, or per device and local day. Each row opens, appends to and closes
+// the file; nothing is held or cached between rows, and a file is never truncated.
+class CSVLogger final : public OutputSink {
+public:
+    // The header and the data row of a reading, both without their line end.
+    struct Lines {
+        std::string header;
+        std::string row;
+
+        friend bool operator==(const Lines&, const Lines&) = default;
+    };
+
+    // userFolders gives the home and Documents folders, asked anew for every row.
+    explicit CSVLogger(std::function<UserFolders()> userFolders = UserFolders::current);
+
+    // "CSV" in every language.
+    std::string name() const override;
+
+    // Creates the folder and the file as needed and appends the reading's row. The reason
+    // of a failure names what could not be done, with the path and the system's error text.
+    void emit(const Reading& reading, const DeviceProfile& profile, std::int64_t counter, Done done) override;
+
+    // "qx Tavro" in the Documents folder. Only names the folder; creates nothing.
+    static std::filesystem::path defaultFolder(const UserFolders& folders = UserFolders::current());
+
+    // The log file in folder: the device name with every "/", ":", "\" and NUL replaced by
+    // "_" (each code point on its own, so no combining mark can shield one), then for a file
+    // per day a blank and the local day of date as yyyy-MM-dd, then ".csv".
+    static std::filesystem::path fileURL(const std::filesystem::path& folder, std::string_view device, bool perDay,
+                                         std::chrono::system_clock::time_point date);
+
+    // The translated header and the reading's row. The field separator is ";" when the
+    // decimal text is ",", else ","; a field holding the separator, a double quote, CR or LF
+    // is quoted, its double quotes doubled.
+    static Lines line(const Reading& reading, DecimalOut decimal);
+
+private:
+    OutputSink::Result append(const Reading& reading, const DeviceProfile& profile) const;
+
+    std::function<UserFolders()> userFolders_;
+};
+
+} // namespace tavro

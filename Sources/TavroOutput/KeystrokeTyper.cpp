@@ -1,0 +1,203 @@
+#include "TavroOutput/KeystrokeTyper.hpp"
+
+#include "TavroCore/Loc.hpp"
+
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace tavro {
+
+namespace {
+
+constexpr std::size_t chunkUnits = 20;
+constexpr int modifierReads = 50;
+constexpr std::int64_t modifierPollMs = 20;
+constexpr std::int64_t minimumKeyPauseMs = 5;
+constexpr std::int64_t pastePauseMs = 80;
+constexpr std::int64_t restorePauseMs = 150;
+
+KeyboardKey keyboardKey(SpecialKey key)
+{
+    switch (key) {
+    case SpecialKey::tab: return KeyboardKey::tab;
+    case SpecialKey::enter: return KeyboardKey::keypadEnter;
+    case SpecialKey::return_: return KeyboardKey::return_;
+    case SpecialKey::down: return KeyboardKey::down;
+    case SpecialKey::up: return KeyboardKey::up;
+    case SpecialKey::left: return KeyboardKey::left;
+    case SpecialKey::right: return KeyboardKey::right;
+    case SpecialKey::esc: return KeyboardKey::escape;
+    case SpecialKey::space: return KeyboardKey::space;
+    }
+    return KeyboardKey::space;
+}
+
+std::u16string utf16(const std::string& text)
+{
+    const auto converted = icu::UnicodeString::fromUTF8(text);
+    return std::u16string(converted.getBuffer(), converted.getBuffer() + converted.length());
+}
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+} // namespace
+
+KeystrokeTyper::KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pasteboard& pasteboard)
+    : loop_(loop), keyboard_(keyboard), pasteboard_(pasteboard), name_(Loc::loc("Typing"))
+{
+}
+
+KeystrokeTyper::~KeystrokeTyper()
+{
+    state_->pause.cancel();
+    if (state_->savedClipboard) {
+        pasteboard_.restore(*state_->savedClipboard);
+    }
+}
+
+std::optional<std::string> KeystrokeTyper::refusal(const TypingOutput& typing)
+{
+    if (paused_) {
+        return Loc::loc("Typing paused");
+    }
+    if (!keyboard_.mayPostEvents()) {
+        return Loc::loc("Accessibility permission missing");
+    }
+    if (keyboard_.secureInputEnabled()) {
+        return Loc::loc("Password field active, not typed");
+    }
+    if (!typing.onlyWhenFrontmost.empty()) {
+        const Text identifier = keyboard_.frontmostApplication().value_or(std::string());
+        if (std::find(typing.onlyWhenFrontmost.begin(), typing.onlyWhenFrontmost.end(), identifier)
+            == typing.onlyWhenFrontmost.end()) {
+            return Loc::loc("Target application not in foreground ({id})", {{"id", identifier.str()}});
+        }
+    }
+    return std::nullopt;
+}
+
+void KeystrokeTyper::emit(const Reading& reading, const DeviceProfile& profile, std::int64_t counter, Done done)
+{
+    if (!profile.output.typing) {
+        done(std::nullopt);
+        return;
+    }
+    const TypingOutput& typing = *profile.output.typing;
+    if (auto reason = refusal(typing)) {
+        done(std::move(reason));
+        return;
+    }
+    // Rendered before the modifier wait, so the time placeholders show this moment.
+    auto tokens = OutputFormatter::render(typing.template_.str(), reading, typing.fractionDigits,
+                                          typing.decimalSeparator, counter, std::chrono::system_clock::now());
+    waitForModifiers(1, [this, tokens = std::move(tokens), method = typing.method, delay = typing.perChunkDelayMs,
+                         done = std::move(done)]() mutable {
+        auto finish = [done = std::move(done)] { done(std::nullopt); };
+        if (method == TypingMethod::paste) {
+            paste(tokens, delay, std::move(finish));
+        } else {
+            type(tokens, delay, std::move(finish));
+        }
+    });
+}
+
+void KeystrokeTyper::waitForModifiers(int reads, std::function<void()> then)
+{
+    if (!keyboard_.modifiersHeld()) {
+        then();
+        return;
+    }
+    after(modifierPollMs, [this, reads, then = std::move(then)]() mutable {
+        if (reads >= modifierReads) {
+            then();
+        } else {
+            waitForModifiers(reads + 1, std::move(then));
+        }
+    });
+}
+
+std::vector<std::u16string> KeystrokeTyper::chunks(std::u16string_view units)
+{
+    std::vector<std::u16string> result;
+    while (!units.empty()) {
+        std::size_t length = std::min(chunkUnits, units.size());
+        if (length < units.size() && length > 1 && isHighSurrogate(units[length - 1])) {
+            --length; // the pair opens the next chunk
+        }
+        result.emplace_back(units.substr(0, length));
+        units.remove_prefix(length);
+    }
+    return result;
+}
+
+void KeystrokeTyper::type(const std::vector<OutputToken>& tokens, std::int64_t delayMs, std::function<void()> done)
+{
+    auto steps = std::make_shared<std::vector<Step>>();
+    for (const auto& token : tokens) {
+        if (const auto* key = token.key()) {
+            steps->push_back({[this, k = keyboardKey(key->key)] { keyboard_.pressKey(k); },
+                              delayMs > 0 ? std::max(delayMs, minimumKeyPauseMs) : 0});
+        } else if (const auto* text = token.text()) {
+            for (auto& chunk : chunks(utf16(text->text.str()))) {
+                steps->push_back({[this, chunk = std::move(chunk)] { keyboard_.typeText(chunk); }, delayMs});
+            }
+        }
+    }
+    run(std::move(steps), 0, std::move(done));
+}
+
+void KeystrokeTyper::paste(const std::vector<OutputToken>& tokens, std::int64_t delayMs, std::function<void()> done)
+{
+    auto steps = std::make_shared<std::vector<Step>>();
+    steps->push_back({[this] { state_->savedClipboard = pasteboard_.contents(); }});
+    for (const auto& token : tokens) {
+        if (const auto* key = token.key()) {
+            steps->push_back({[this, k = keyboardKey(key->key)] { keyboard_.pressKey(k); }, delayMs});
+        } else if (const auto* text = token.text()) {
+            steps->push_back({[this, text = text->text.str()] {
+                                  pasteboard_.setText(text);
+                                  keyboard_.pressPasteChord();
+                              },
+                              pastePauseMs});
+        }
+    }
+    steps->push_back({{}, restorePauseMs});
+    steps->push_back({[this] {
+        if (auto saved = std::exchange(state_->savedClipboard, std::nullopt)) {
+            pasteboard_.restore(*saved);
+        }
+    }});
+    run(std::move(steps), 0, std::move(done));
+}
+
+void KeystrokeTyper::run(std::shared_ptr<std::vector<Step>> steps, std::size_t next, std::function<void()> done)
+{
+    while (next < steps->size()) {
+        const Step& step = (*steps)[next++];
+        if (step.action) {
+            step.action();
+        }
+        if (step.pauseMs > 0) {
+            after(step.pauseMs, [this, steps = std::move(steps), next, done = std::move(done)]() mutable {
+                run(std::move(steps), next, std::move(done));
+            });
+            return;
+        }
+    }
+    done();
+}
+
+void KeystrokeTyper::after(std::int64_t ms, std::function<void()> then)
+{
+    // Held weakly: a typer destroyed during the pause must not be touched afterwards.
+    state_->pause = loop_.postAfter(std::chrono::milliseconds(ms),
+                                    [weak = std::weak_ptr<State>(state_), then = std::move(then)] {
+                                        if (!weak.expired()) {
+                                            then();
+                                        }
+                                    });
+}
+
+} // namespace tavro

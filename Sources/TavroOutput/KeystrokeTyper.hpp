@@ -1,0 +1,81 @@
+#pragma once
+
+#include "TavroCore/OutputFormatter.hpp"
+#include "TavroOutput/OutputSink.hpp"
+#include "TavroPlatform/KeyboardEvents.hpp"
+#include "TavroPlatform/MainLoop.hpp"
+#include "TavroPlatform/Pasteboard.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavro {
+
+// Types a reading, rendered through the profile's typing template, into the application in
+// front: as key events carrying the text, or through the clipboard and the paste shortcut
+// with the clipboard put back afterwards. Runs on the main thread; its pauses are timers on
+// the main loop, so the loop keeps running (and the clipboard stays served) meanwhile. The
+// loop, keyboard and pasteboard must outlive the typer.
+class KeystrokeTyper final : public OutputSink {
+public:
+    KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pasteboard& pasteboard);
+    // Drops an emit in progress (its done is never called) and puts a clipboard that a
+    // paste has replaced back at once.
+    ~KeystrokeTyper() override;
+
+    KeystrokeTyper(const KeystrokeTyper&) = delete;
+    KeystrokeTyper& operator=(const KeystrokeTyper&) = delete;
+
+    std::string name() const override { return name_; }
+
+    // Written by the engine from the configuration; a paused typer refuses every emit.
+    bool paused() const { return paused_; }
+    void setPaused(bool paused) { paused_ = paused; }
+
+    // Refuses (typing paused, no permission to post events, secure input on, an application
+    // in front that the profile does not allow), else renders the template, waits up to
+    // 50 x 20 ms for the user to let go of modifier keys, and types or pastes.
+    void emit(const Reading& reading, const DeviceProfile& profile, std::int64_t counter, Done done) override;
+
+    // Key events: text in chunks of at most 20 UTF-16 units, each followed by a pause of
+    // delayMs when it is positive; keys pressed one by one, each followed by a pause of
+    // delayMs but at least 5 ms when delayMs is positive.
+    void type(const std::vector<OutputToken>& tokens, std::int64_t delayMs, std::function<void()> done);
+
+    // Each text through the clipboard and the paste shortcut, followed by 80 ms; keys as key
+    // events followed by delayMs when positive; 150 ms at the end, then the clipboard's
+    // former contents are put back.
+    void paste(const std::vector<OutputToken>& tokens, std::int64_t delayMs, std::function<void()> done);
+
+    // Text as consecutive chunks of at most 20 UTF-16 units; a chunk never ends between the
+    // two halves of a surrogate pair.
+    static std::vector<std::u16string> chunks(std::u16string_view units);
+
+private:
+    struct Step {
+        std::function<void()> action;
+        std::int64_t pauseMs = 0; // after the action; none when not positive
+    };
+    struct State {
+        TaskHandle pause;
+        // Set between a paste's save and its restore.
+        std::optional<std::vector<PasteboardItem>> savedClipboard;
+    };
+
+    std::optional<std::string> refusal(const TypingOutput& typing);
+    void waitForModifiers(int reads, std::function<void()> then);
+    void run(std::shared_ptr<std::vector<Step>> steps, std::size_t next, std::function<void()> done);
+    void after(std::int64_t ms, std::function<void()> then);
+
+    MainLoop& loop_;
+    KeyboardEvents& keyboard_;
+    Pasteboard& pasteboard_;
+    std::string name_;
+    bool paused_ = false;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+} // namespace tavro

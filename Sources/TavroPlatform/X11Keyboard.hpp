@@ -1,0 +1,51 @@
+#pragma once
+
+#include "TavroPlatform/KeyboardEvents.hpp"
+#include "TavroPlatform/MainLoop.hpp"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace tavro {
+
+// Keyboard input through the XTest extension of an X server. Each character is typed by a
+// key that carries its symbol in the active layout (with Shift where needed); a character
+// that no key carries gets a spare keycode remapped for it. Programs read a changed
+// mapping only when they get to the key event, so a lent keycode keeps its symbol for
+// keyHold after its last use before it is remapped or given back; when more characters
+// need one than there are spare keycodes, the rest of the typing waits on the main loop
+// until one may be reused (key events keep their order meanwhile). Caps Lock is released
+// for the moment of typing and modifier keys still held are let go first, so the events
+// carry none of the user's modifiers. The paste shortcut is Control+V. X11 has no secure
+// input.
+class X11Keyboard final : public KeyboardEvents {
+public:
+    // displayName empty means $DISPLAY. The connection is opened at the first use and
+    // tried again while it could not be.
+    explicit X11Keyboard(MainLoop& loop, std::string displayName = {},
+                         std::chrono::milliseconds keyHold = std::chrono::seconds(1));
+    // Gives back every remapped keycode at once; typing still waiting is dropped.
+    ~X11Keyboard() override;
+
+    X11Keyboard(const X11Keyboard&) = delete;
+    X11Keyboard& operator=(const X11Keyboard&) = delete;
+
+    // An X display is reachable and offers XTEST (and XKB, which typing needs).
+    bool mayPostEvents() override;
+    bool secureInputEnabled() override { return false; }
+    // Shift, Control, Mod1 (Alt), Mod4 (Super) or Mod5 (AltGr) held down.
+    bool modifiersHeld() override;
+    // The WM_CLASS class of the window that _NET_ACTIVE_WINDOW names.
+    std::optional<std::string> frontmostApplication() override;
+    void typeText(std::u16string_view text) override;
+    void pressKey(KeyboardKey key) override;
+    void pressPasteChord() override;
+
+private:
+    struct State;
+
+    std::shared_ptr<State> state_;
+};
+
+} // namespace tavro

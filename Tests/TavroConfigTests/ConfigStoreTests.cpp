@@ -1,0 +1,310 @@
+#include "SampleProfiles.hpp"
+#include "TempFolder.hpp"
+
+#include "TavroConfig/ConfigFileError.hpp"
+#include "TavroConfig/ConfigStore.hpp"
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+namespace tavro {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using testing::namesIn;
+using testing::readText;
+using testing::writeText;
+
+constexpr std::int64_t fixedTime = 1700000000;
+const std::string backupName = "config.defekt-1700000000.json";
+
+// A store on config.json in a fresh folder, with a fixed clock for the backup's name.
+class ConfigStoreTest : public ::testing::Test {
+protected:
+    testing::TempFolder folder;
+    std::filesystem::path url = folder / "config.json";
+
+    BackupHooks hooks(std::function<void(const std::filesystem::path&, const std::filesystem::path&)> copy =
+                          copyFileExclusively)
+    {
+        return BackupHooks{.unixTime = [] { return fixedTime; }, .copyFile = std::move(copy)};
+    }
+};
+
+std::filesystem::perms permissionsOf(const std::filesystem::path& path)
+{
+    return std::filesystem::status(path).permissions();
+}
+
+ino_t inodeOf(const std::filesystem::path& path)
+{
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_ino;
+}
+
+TEST_F(ConfigStoreTest, MissingFileGivesTheDefaultsAndCreatesNothing)
+{
+    ConfigStore store(url, hooks());
+    const auto [config, message] = store.load();
+    EXPECT_EQ(config, AppConfig{});
+    EXPECT_EQ(config.version, 1);
+    EXPECT_TRUE(config.general.showValueInMenuBar);
+    EXPECT_EQ(config.general.language, Text("system"));
+    EXPECT_EQ(message, std::nullopt);
+    EXPECT_TRUE(namesIn(folder.path()).empty());
+}
+
+TEST_F(ConfigStoreTest, UnreadableFileIsBackedUpBesideItselfAndNamedInTheMessage)
+{
+    const struct {
+        const char* content;
+        const char* reason;
+    } cases[] = {
+        {"", "invalid JSON"},
+        {"{\"devices\": [", "invalid JSON"},
+        {R"({"devices": [{"name": "no parse"}]})", "devices[0].parse"},
+        {R"({"general": {"typingPaused": "yes"}})", "general.typingPaused"},
+    };
+    for (const auto& [content, reason] : cases) {
+        SCOPED_TRACE(content);
+        std::filesystem::remove_all(folder / backupName);
+        writeText(url, content);
+        ConfigStore store(url, hooks());
+        const auto [config, message] = store.load();
+        EXPECT_EQ(config, AppConfig{});
+        ASSERT_TRUE(message);
+        EXPECT_THAT(*message, StartsWith("Configuration unreadable, backed up as " + backupName + ": "));
+        EXPECT_THAT(*message, HasSubstr(reason));
+        EXPECT_EQ(readText(folder / backupName), content);
+        EXPECT_EQ(readText(url), content) << "the unreadable file stays until the next save";
+    }
+}
+
+TEST_F(ConfigStoreTest, BackupNameFromTheClockAndATakenNameGetsAVariant)
+{
+    writeText(url, "broken");
+    const auto before = currentUnixTime();
+    ConfigStore(url).load();
+    const auto after = currentUnixTime();
+    const auto names = namesIn(folder.path());
+    ASSERT_EQ(names.size(), 2u);
+    const auto& backup = names[0];
+    const auto seconds = std::stoll(backup.substr(std::string("config.defekt-").size()));
+    EXPECT_EQ(backup, "config.defekt-" + std::to_string(seconds) + ".json");
+    EXPECT_GE(seconds, before);
+    EXPECT_LE(seconds, after);
+
+    std::filesystem::remove(folder / backup);
+    writeText(folder / backupName, "earlier backup");
+    writeText(folder / "config.defekt-1700000000-2.json", "another earlier backup");
+    const auto [config, message] = ConfigStore(url, hooks()).load();
+    EXPECT_THAT(*message, StartsWith("Configuration unreadable, backed up as config.defekt-1700000000-3.json: "));
+    EXPECT_EQ(readText(folder / "config.defekt-1700000000-3.json"), "broken");
+    EXPECT_EQ(readText(folder / backupName), "earlier backup");
+}
+
+// The copy is made to fail by a hook: tests run as root here, where permissions do not
+// stop a copy.
+TEST_F(ConfigStoreTest, FileWithoutBackupIsNeverReplacedUnbackedUp)
+{
+    writeText(url, "{broken");
+    bool copyWorks = false;
+    ConfigStore store(url, hooks([&](const std::filesystem::path& from, const std::filesystem::path& to) {
+        if (!copyWorks) {
+            throw ConfigFileError("Could not create {path}", to, EROFS);
+        }
+        copyFileExclusively(from, to);
+    }));
+
+    const auto [config, message] = store.load();
+    EXPECT_EQ(config, AppConfig{});
+    ASSERT_TRUE(message);
+    EXPECT_THAT(*message, StartsWith("Configuration unreadable, no backup made (Could not create “"
+                                     + (folder / backupName).string() + "”: Read-only file system)"));
+    EXPECT_THAT(*message, HasSubstr("invalid JSON"));
+
+    const AppConfig changed{.general = {.typingPaused = true}};
+    try {
+        store.save(changed);
+        ADD_FAILURE() << "saved over a file that has no backup";
+    } catch (const ConfigFileError& error) {
+        EXPECT_EQ(error.path(), url);
+        EXPECT_EQ(error.error(), EROFS);
+        EXPECT_THAT(error.what(), StartsWith("Could not back up the unreadable configuration “" + url.string()
+                                             + "”, so it was not replaced: "));
+        EXPECT_THAT(error.what(), HasSubstr("Read-only file system"));
+    }
+    EXPECT_THAT(namesIn(folder.path()), ElementsAre("config.json"));
+    EXPECT_EQ(readText(url), "{broken");
+
+    copyWorks = true;
+    store.save(changed);
+    EXPECT_THAT(namesIn(folder.path()), ElementsAre(backupName, "config.json"));
+    EXPECT_EQ(readText(folder / backupName), "{broken");
+    EXPECT_EQ(store.load().config, changed);
+
+    // Backed up once is enough: later saves replace the file as usual.
+    store.save(AppConfig{});
+    EXPECT_EQ(namesIn(folder.path()).size(), 2u);
+}
+
+// A folder in place of the file fails reading and copying for real, also for root.
+TEST_F(ConfigStoreTest, FileThatCannotEvenBeCopiedStaysAndSavingFailsWithTheReason)
+{
+    std::filesystem::create_directory(url);
+    writeText(url / "inside", "kept");
+    ConfigStore store(url, hooks());
+
+    const auto [config, message] = store.load();
+    EXPECT_EQ(config, AppConfig{});
+    ASSERT_TRUE(message);
+    EXPECT_THAT(*message, StartsWith("Configuration unreadable, no backup made ("));
+    EXPECT_THAT(*message, HasSubstr("Is a directory"));
+
+    EXPECT_THROW(store.save(AppConfig{}), ConfigFileError);
+    EXPECT_THAT(namesIn(folder.path()), ElementsAre("config.json")) << "no partial backup, no temporary file";
+    EXPECT_EQ(readText(url / "inside"), "kept");
+}
+
+TEST_F(ConfigStoreTest, SaveCreatesMissingFoldersAndReadsBackEqual)
+{
+    const auto nested = folder / "a" / "b" / "config.json";
+    ConfigStore store(nested);
+    const AppConfig config{.version = 7, .devices = testing::sampleProfiles(), .general = {.language = "de"}};
+    store.save(config);
+    const auto [loaded, message] = store.load();
+    EXPECT_EQ(message, std::nullopt);
+    EXPECT_EQ(loaded, config);
+    EXPECT_THAT(readText(nested), HasSubstr("\"version\": 7"));
+}
+
+TEST_F(ConfigStoreTest, SaveReplacesAtomicallyKeepingPermissionsAndLeavingNoTemporaryFile)
+{
+    writeText(url, "old");
+    std::filesystem::permissions(url, std::filesystem::perms(0640));
+    const auto oldFile = inodeOf(url);
+    ConfigStore store(url);
+    store.save(AppConfig{.general = {.launchAtLogin = true}});
+
+    EXPECT_THAT(namesIn(folder.path()), ElementsAre("config.json"));
+    EXPECT_EQ(permissionsOf(url), std::filesystem::perms(0640));
+    EXPECT_NE(inodeOf(url), oldFile) << "a new file renamed into place, not the old one rewritten";
+    EXPECT_THAT(readText(url), HasSubstr("\"launchAtLogin\": true"));
+}
+
+TEST_F(ConfigStoreTest, FailedSaveNamesThePathAndReasonAndLeavesNothingBehind)
+{
+    // A folder where the file should be: the final rename fails.
+    std::filesystem::create_directory(url);
+    try {
+        ConfigStore(url).save(AppConfig{});
+        ADD_FAILURE() << "saved over a folder";
+    } catch (const ConfigFileError& error) {
+        EXPECT_EQ(error.path(), url);
+        EXPECT_EQ(std::string(error.what()), "Could not replace “" + url.string() + "”: Is a directory");
+    }
+    EXPECT_THAT(namesIn(folder.path()), ElementsAre("config.json"));
+
+    // A file where a folder should be: creating the folder fails.
+    writeText(folder / "plain", "x");
+    try {
+        ConfigStore(folder / "plain" / "sub" / "config.json").save(AppConfig{});
+        ADD_FAILURE() << "saved below a file";
+    } catch (const ConfigFileError& error) {
+        EXPECT_EQ(error.path(), folder / "plain" / "sub");
+        EXPECT_THAT(error.what(), StartsWith("Could not create the folder “" + (folder / "plain" / "sub").string()));
+    }
+    EXPECT_EQ(readText(folder / "plain"), "x");
+}
+
+TEST_F(ConfigStoreTest, ConcurrentSavesAndLoadsSeeOnlyWholeConfigurations)
+{
+    ConfigStore store(url);
+    const AppConfig first{.devices = testing::sampleProfiles()};
+    const AppConfig second{.general = {.typingPaused = true}};
+    store.save(first);
+    std::thread writer([&] {
+        for (int i = 0; i < 20; ++i) {
+            store.save(i % 2 ? first : second);
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        const auto [config, message] = store.load();
+        ASSERT_EQ(message, std::nullopt);
+        ASSERT_TRUE(config == first || config == second);
+    }
+    writer.join();
+    EXPECT_THAT(namesIn(folder.path()), ElementsAre("config.json"));
+}
+
+TEST(ConfigStoreLocation, DefaultIsInTheUsersConfigurationFolder)
+{
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("XDG_CONFIG_HOME", "/home/ada/.conf", 1);
+    EXPECT_EQ(ConfigStore::defaultURL("qx Tavro"), std::filesystem::path("/home/ada/.conf/qx Tavro/config.json"));
+    previous ? ::setenv("XDG_CONFIG_HOME", previous->c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(ProfileTransfer, ExportThenImportTwiceGivesNewIdentitiesInOrder)
+{
+    const auto profiles = testing::sampleProfiles();
+    const auto bytes = ConfigStore::exportProfiles(profiles);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_THAT(text, StartsWith("{\n  \"devices\": [\n"));
+    EXPECT_THAT(text, HasSubstr("\"format\": \"qx-tavro-profiles\""));
+    EXPECT_THAT(text, HasSubstr("\"version\": 1\n}"));
+
+    const auto first = ConfigStore::importProfiles(bytes);
+    const auto second = ConfigStore::importProfiles(bytes);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(first[i].id, profiles[i].id);
+        EXPECT_NE(second[i].id, first[i].id);
+        auto sameId = first[i];
+        sameId.id = profiles[i].id;
+        EXPECT_EQ(sameId, profiles[i]) << "everything but the id as exported, enabled included";
+    }
+    EXPECT_NE(first[0].id, first[1].id);
+    EXPECT_TRUE(ConfigStore::importProfiles(ConfigStore::exportProfiles({})).empty());
+}
+
+TEST(ProfileTransfer, ImportFailsWithADecodingErrorOnAnythingButAnExportFile)
+{
+    const struct {
+        const char* text;
+        DecodingError::Kind kind;
+        const char* described;
+    } cases[] = {
+        {"", DecodingError::Kind::dataCorrupted, "invalid JSON"},
+        {"not json", DecodingError::Kind::dataCorrupted, "invalid JSON"},
+        {R"({"format": "qx-tavro-profiles", "devices": []})", DecodingError::Kind::keyNotFound, "version"},
+        {R"({"format": "x", "version": 1, "devices": [{"parse": {}}]})", DecodingError::Kind::keyNotFound,
+         "devices[0].parse.pattern"},
+    };
+    for (const auto& [text, kind, described] : cases) {
+        SCOPED_TRACE(text);
+        const std::string_view view(text);
+        try {
+            ConfigStore::importProfiles(Bytes(view.begin(), view.end()));
+            ADD_FAILURE() << "imported";
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), kind);
+            EXPECT_THAT(error.what(), HasSubstr(described));
+        }
+    }
+}
+
+} // namespace
+} // namespace tavro

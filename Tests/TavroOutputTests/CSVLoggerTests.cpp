@@ -1,0 +1,290 @@
+#include "TavroOutput/CSVLogger.hpp"
+
+#include "TavroPlatform/PreferredLanguages.hpp"
+#include "TavroPlatform/UserLocale.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace tavro {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::system_clock;
+
+// The header titles are expected in English, whatever the machine's languages.
+const bool englishTexts = [] {
+    setPreferredLanguagesOverride({"en"});
+    return true;
+}();
+
+// 2024-05-01T09:30:12.345Z
+const auto may1 = Clock::time_point(1714555812345ms);
+
+const std::string bom = "\xEF\xBB\xBF";
+const std::string englishHeader = "Timestamp,Device,Value,Unit,Status,Stable,Raw";
+
+Reading numeric(std::string_view text)
+{
+    return Reading{.value = Decimal::parsePlain(text).value(),
+                   .text = text,
+                   .unit = Text("g"),
+                   .stable = true,
+                   .raw = {0x02, '1', '2', '.', '5', '0', 0x0D, 0x0A},
+                   .receivedAt = may1,
+                   .deviceName = "Scale"};
+}
+
+Reading textual(std::string_view text)
+{
+    Reading reading = numeric("0");
+    reading.text = text;
+    reading.isText = true;
+    return reading;
+}
+
+// Sets TZ for one test and puts the old value back.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ")) {
+            old_ = old;
+        }
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (old_) {
+            ::setenv("TZ", old_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(CSVLoggerLine, SeparatorsQuotingAndFields)
+{
+    ASSERT_TRUE(englishTexts);
+    const auto with = [](Reading reading, auto change) {
+        change(reading);
+        return reading;
+    };
+    struct Case {
+        const char* what;
+        Reading reading;
+        DecimalOut decimal;
+        std::optional<std::string> locale;
+        std::string row;
+    };
+    const std::string stamp = "2024-05-01T09:30:12.345Z";
+    const std::string raw = "<STX>12.50<CR><LF>";
+    const Case cases[] = {
+        {"comma", numeric("12.50"), DecimalOut::comma, std::nullopt, stamp + ";Scale;12,50;g;;1;" + raw},
+        {"dot", numeric("12.50"), DecimalOut::dot, "de_DE", stamp + ",Scale,12.50,g,,1," + raw},
+        {"system, comma locale", numeric("12.50"), DecimalOut::system, "de_DE",
+         stamp + ";Scale;12,50;g;;1;" + raw},
+        {"system, no locale", numeric("12.50"), DecimalOut::system, "C",
+         stamp + ",Scale,12.50,g,,1," + raw},
+        {"quotes doubled", with(numeric("1"), [](Reading& r) { r.unit = Text("\"kg\""); }), DecimalOut::dot, {},
+         stamp + ",Scale,1,\"\"\"kg\"\"\",,1," + raw},
+        {"separator in status", with(numeric("1"), [](Reading& r) { r.status = Text("S,D"); }), DecimalOut::dot, {},
+         stamp + ",Scale,1,g,\"S,D\",1," + raw},
+        {"other separator in status", with(numeric("1"), [](Reading& r) { r.status = Text("S,D"); }),
+         DecimalOut::comma, {}, stamp + ";Scale;1;g;S,D;1;" + raw},
+        {"separator in text value", textual("A;B"), DecimalOut::comma, {}, stamp + ";Scale;\"A;B\";g;;1;" + raw},
+        {"text value kept", textual("A.B-12"), DecimalOut::comma, {}, stamp + ";Scale;A.B-12;g;;1;" + raw},
+        {"line feed in text value", textual("A\nB"), DecimalOut::dot, {}, stamp + ",Scale,\"A\nB\",g,,1," + raw},
+        {"carriage return in device", with(numeric("1"), [](Reading& r) { r.deviceName = "Sc\rale"; }),
+         DecimalOut::dot, {}, stamp + ",\"Sc\rale\",1,g,,1," + raw},
+        {"separator in raw", with(numeric("1"), [](Reading& r) { r.raw = {'1', ',', '2'}; }), DecimalOut::dot, {},
+         stamp + ",Scale,1,g,,1,\"1,2\""},
+        {"unstable, no unit, no status", with(numeric("-3"), [](Reading& r) {
+             r.unit.reset();
+             r.stable = false;
+             r.raw.clear();
+         }), DecimalOut::dot, {}, stamp + ",Scale,-3,,,0,"},
+        {"milliseconds cut off", with(numeric("1"), [](Reading& r) { r.receivedAt = may1 + 999999ns; }),
+         DecimalOut::dot, {}, stamp + ",Scale,1,g,,1," + raw},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUserLocaleOverride(c.locale);
+        const auto lines = CSVLogger::line(c.reading, c.decimal);
+        EXPECT_EQ(lines.row, c.row);
+        const bool semicolons = c.row.find(';') == stamp.size();
+        EXPECT_EQ(lines.header, semicolons ? "Timestamp;Device;Value;Unit;Status;Stable;Raw" : englishHeader);
+    }
+    setUserLocaleOverride(std::nullopt);
+}
+
+TEST(CSVLoggerFileURL, NamesStayInTheFolder)
+{
+    const TimeZoneScope zone("UTC0");
+    struct Case {
+        std::string device;
+        bool perDay;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"Scale 1/2: left\\right", true, "Scale 1_2_ left_right 2024-05-01.csv"},
+        {"Scale", false, "Scale.csv"},
+        {"", false, ".csv"},
+        {"", true, " 2024-05-01.csv"},
+        // A combining mark joins the slash into one user-perceived character.
+        {"..\xCC\x81/..\xCC\x81/etc", false, "..\xCC\x81_..\xCC\x81_etc.csv"},
+        {"/\xCC\xB8passwd", false, "_\xCC\xB8passwd.csv"},
+        {std::string("a\0b", 3), false, "a_b.csv"},
+        {"..", false, "...csv"},
+    };
+    const std::filesystem::path folder = "/logs/lab";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const auto file = CSVLogger::fileURL(folder, c.device, c.perDay, may1);
+        EXPECT_EQ(file.parent_path(), folder);
+        EXPECT_EQ(file.filename().string(), c.fileName);
+    }
+}
+
+TEST(CSVLoggerFileURL, DayIsTheLocalDay)
+{
+    // 00:30 on 2 May, two hours ahead of UTC.
+    const TimeZoneScope zone("<+02>-2");
+    const auto justAfterMidnight = Clock::time_point(1714602600s);
+    EXPECT_EQ(CSVLogger::fileURL("/l", "Scale", true, justAfterMidnight).filename(), "Scale 2024-05-02.csv");
+    Reading reading = numeric("1");
+    reading.receivedAt = justAfterMidnight;
+    EXPECT_EQ(CSVLogger::line(reading, DecimalOut::dot).row.substr(0, 24), "2024-05-01T22:30:00.000Z");
+}
+
+class CSVLoggerFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tavro-csv-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    UserFolders folders() const { return {.home = root_ / "home", .documents = root_ / "Documents"}; }
+
+    static DeviceProfile profile(std::optional<std::string> folder)
+    {
+        DeviceProfile profile{.name = "Scale", .source = SourceKind::Serial{}};
+        profile.output.csv = CSVOutput{.filePerDay = false, .decimalSeparator = DecimalOut::dot};
+        if (folder) {
+            profile.output.csv->folder = Text(*folder);
+        }
+        return profile;
+    }
+
+    // The result, checking that it arrives exactly once before emit returns.
+    OutputSink::Result emit(const DeviceProfile& profile, const Reading& reading = numeric("12.50"))
+    {
+        CSVLogger logger([this] { return folders(); });
+        int calls = 0;
+        OutputSink::Result result;
+        logger.emit(reading, profile, 7, [&](OutputSink::Result r) {
+            ++calls;
+            result = std::move(r);
+        });
+        EXPECT_EQ(calls, 1);
+        return result;
+    }
+
+    static std::string contents(const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static std::string row(const Reading& reading) { return CSVLogger::line(reading, DecimalOut::dot).row + "\r\n"; }
+
+    std::filesystem::path root_;
+};
+
+TEST_F(CSVLoggerFiles, ByteOrderMarkAndHeaderOnlyWhenTheFileIsNew)
+{
+    const auto file = root_ / "logs" / "Scale.csv";
+    EXPECT_EQ(emit(profile(file.parent_path().string())), std::nullopt);
+    EXPECT_EQ(emit(profile(file.parent_path().string()), numeric("13")), std::nullopt);
+    EXPECT_EQ(contents(file), bom + englishHeader + "\r\n" + row(numeric("12.50")) + row(numeric("13")));
+}
+
+TEST_F(CSVLoggerFiles, ExistingFilesAreOnlyAppendedTo)
+{
+    for (const std::string before : {"", "old row\r\n"}) {
+        SCOPED_TRACE(before);
+        const auto file = root_ / "Scale.csv";
+        std::ofstream(file, std::ios::binary) << before;
+        EXPECT_EQ(emit(profile(root_.string())), std::nullopt);
+        EXPECT_EQ(contents(file), before + row(numeric("12.50")));
+    }
+}
+
+TEST_F(CSVLoggerFiles, RemovedFileIsCreatedAgainWithItsHeader)
+{
+    const auto file = root_ / "Scale.csv";
+    emit(profile(root_.string()));
+    std::filesystem::remove(file);
+    EXPECT_EQ(emit(profile(root_.string()), numeric("13")), std::nullopt);
+    EXPECT_EQ(contents(file), bom + englishHeader + "\r\n" + row(numeric("13")));
+}
+
+TEST_F(CSVLoggerFiles, FoldersAreMadeWithTheirParents)
+{
+    struct Case {
+        std::optional<std::string> folder;
+        std::filesystem::path file;
+    };
+    const Case cases[] = {
+        {"~/Logs/Lab", root_ / "home" / "Logs" / "Lab" / "Scale.csv"},
+        {std::nullopt, root_ / "Documents" / "qx Tavro" / "Scale.csv"},
+        {(root_ / "a" / "b").string(), root_ / "a" / "b" / "Scale.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.value_or("default"));
+        EXPECT_EQ(emit(profile(c.folder)), std::nullopt);
+        EXPECT_EQ(contents(c.file), bom + englishHeader + "\r\n" + row(numeric("12.50")));
+    }
+    EXPECT_EQ(CSVLogger::defaultFolder(folders()), root_ / "Documents" / "qx Tavro");
+}
+
+TEST_F(CSVLoggerFiles, FolderInTheWayGivesTheReason)
+{
+    const auto plainFile = root_ / "plain";
+    std::ofstream(plainFile) << "x";
+    for (const auto& folder : {plainFile / "sub", plainFile}) {
+        SCOPED_TRACE(folder);
+        const auto reason = emit(profile(folder.string()));
+        ASSERT_TRUE(reason.has_value());
+        EXPECT_NE(reason->find(folder.string()), std::string::npos) << *reason;
+    }
+    EXPECT_EQ(contents(plainFile), "x");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1);
+}
+
+TEST_F(CSVLoggerFiles, NoCSVOutputWritesNothing)
+{
+    DeviceProfile noLog = profile(root_.string());
+    noLog.output.csv.reset();
+    EXPECT_EQ(emit(noLog), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_empty(root_));
+}
+
+} // namespace
+} // namespace tavro

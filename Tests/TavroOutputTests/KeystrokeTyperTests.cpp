@@ -1,0 +1,379 @@
+#include "TavroOutput/KeystrokeTyper.hpp"
+
+#include "TavroCore/Loc.hpp"
+#include "TavroPlatform/ManualLoop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unicode/unistr.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavro {
+namespace {
+
+using Log = std::vector<std::string>;
+
+std::string utf8(std::u16string_view units)
+{
+    std::string result;
+    icu::UnicodeString(false, units.data(), int32_t(units.size())).toUTF8String(result);
+    return result;
+}
+
+std::string keyName(KeyboardKey key)
+{
+    static const std::map<KeyboardKey, std::string> names{
+        {KeyboardKey::tab, "tab"},   {KeyboardKey::keypadEnter, "keypadEnter"}, {KeyboardKey::return_, "return"},
+        {KeyboardKey::down, "down"}, {KeyboardKey::up, "up"},                   {KeyboardKey::left, "left"},
+        {KeyboardKey::right, "right"}, {KeyboardKey::escape, "escape"},         {KeyboardKey::space, "space"},
+    };
+    return names.at(key);
+}
+
+// Every keyboard and clipboard operation, stamped with the virtual time it happened at.
+struct Recorder {
+    ManualLoop loop;
+    Log log;
+    void add(const std::string& entry) { log.push_back(std::to_string(loop.now()) + " " + entry); }
+};
+
+class FakeKeyboard final : public KeyboardEvents {
+public:
+    explicit FakeKeyboard(Recorder& recorder) : recorder_(recorder) {}
+
+    bool permission = true;
+    bool secure = false;
+    std::optional<std::string> frontmost;
+    int heldForReads = 0; // the first this many reads see a modifier held
+    int modifierReads = 0;
+    int frontmostAsks = 0;
+
+    bool mayPostEvents() override { return permission; }
+    bool secureInputEnabled() override { return secure; }
+    bool modifiersHeld() override { return ++modifierReads <= heldForReads; }
+    std::optional<std::string> frontmostApplication() override
+    {
+        ++frontmostAsks;
+        return frontmost;
+    }
+    void typeText(std::u16string_view text) override
+    {
+        recorder_.add("text[" + std::to_string(text.size()) + "] " + utf8(text));
+    }
+    void pressKey(KeyboardKey key) override { recorder_.add("key " + keyName(key)); }
+    void pressPasteChord() override { recorder_.add("paste"); }
+
+private:
+    Recorder& recorder_;
+};
+
+class FakePasteboard final : public Pasteboard {
+public:
+    explicit FakePasteboard(Recorder& recorder) : recorder_(recorder) {}
+
+    std::vector<PasteboardItem> items;
+
+    std::vector<PasteboardItem> contents() override
+    {
+        recorder_.add("save");
+        return items;
+    }
+    void setText(std::string_view text) override
+    {
+        recorder_.add("set " + std::string(text));
+        items = {{{"text/plain", Bytes(text.begin(), text.end())}}};
+    }
+    void restore(const std::vector<PasteboardItem>& saved) override
+    {
+        recorder_.add("restore " + std::to_string(saved.size()));
+        items = saved;
+    }
+
+private:
+    Recorder& recorder_;
+};
+
+Reading reading(std::string text)
+{
+    return Reading{.value = Decimal::parsePlain(text).value(), .text = text, .stable = true, .deviceName = "Scale"};
+}
+
+DeviceProfile profile(TypingOutput typing)
+{
+    DeviceProfile result{.name = "Scale", .source = SourceKind::Serial{}};
+    result.output.typing = std::move(typing);
+    return result;
+}
+
+struct TyperTest : ::testing::Test {
+    Recorder recorder;
+    FakeKeyboard keyboard{recorder};
+    FakePasteboard pasteboard{recorder};
+    std::unique_ptr<KeystrokeTyper> typer = std::make_unique<KeystrokeTyper>(recorder.loop, keyboard, pasteboard);
+
+    int doneCalls = 0;
+    std::optional<std::string> result;
+    std::int64_t doneAt = -1;
+
+    // Emits and reports whether done came before emit returned.
+    bool emit(const Reading& value, const DeviceProfile& device, std::int64_t counter = 1)
+    {
+        typer->emit(value, device, counter, [this](std::optional<std::string> reason) {
+            ++doneCalls;
+            result = std::move(reason);
+            doneAt = recorder.loop.now();
+        });
+        return doneCalls > 0;
+    }
+
+    void finish()
+    {
+        recorder.loop.advance(std::chrono::seconds(5));
+        EXPECT_EQ(doneCalls, 1);
+    }
+};
+
+TEST_F(TyperTest, NameAndInitialState)
+{
+    EXPECT_EQ(typer->name(), Loc::loc("Typing"));
+    EXPECT_FALSE(typer->paused());
+}
+
+struct RefusalCase {
+    const char* title;
+    bool typing;
+    bool paused;
+    bool permission;
+    bool secure;
+    std::optional<std::string> frontmost;
+    std::vector<Text> allowed;
+    std::optional<std::string> expected; // reason, or absent
+    bool typed;
+    bool frontmostAsked;
+};
+
+TEST_F(TyperTest, ChecksInOrderWithTheirReasons)
+{
+    const auto notInFront = [](const char* id) {
+        return Loc::loc("Target application not in foreground ({id})", {{"id", id}});
+    };
+    const std::vector<RefusalCase> cases{
+        {"no typing output, even paused", false, true, false, true, {}, {"x"}, std::nullopt, false, false},
+        {"paused decides first", true, true, false, true, {}, {"x"}, Loc::loc("Typing paused"), false, false},
+        {"no permission", true, false, false, true, {}, {"x"}, Loc::loc("Accessibility permission missing"), false,
+         false},
+        {"secure input", true, false, true, true, {}, {"x"}, Loc::loc("Password field active, not typed"), false,
+         false},
+        {"letter case differs", true, false, true, false, "org.Example.Calc", {"org.example.calc"},
+         notInFront("org.Example.Calc"), false, true},
+        {"nothing in front", true, false, true, false, std::nullopt, {"calc"}, notInFront(""), false, true},
+        {"nothing in front, empty entry admits", true, false, true, false, std::nullopt, {"calc", ""}, std::nullopt,
+         true, true},
+        {"second entry matches", true, false, true, false, "Calc", {"Writer", "Calc"}, std::nullopt, true, true},
+        {"entries are not trimmed", true, false, true, false, "Calc", {" Calc"}, notInFront("Calc"), false, true},
+        {"empty list admits all without asking", true, false, true, false, std::nullopt, {}, std::nullopt, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Recorder local;
+        FakeKeyboard fakeKeyboard(local);
+        FakePasteboard fakePasteboard(local);
+        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
+        localTyper.setPaused(c.paused);
+        fakeKeyboard.permission = c.permission;
+        fakeKeyboard.secure = c.secure;
+        fakeKeyboard.frontmost = c.frontmost;
+        DeviceProfile device = profile({.onlyWhenFrontmost = c.allowed, .perChunkDelayMs = 0});
+        if (!c.typing) {
+            device.output.typing.reset();
+        }
+        int calls = 0;
+        std::optional<std::string> reason;
+        localTyper.emit(reading("12.50"), device, 1, [&](std::optional<std::string> r) {
+            ++calls;
+            reason = std::move(r);
+        });
+        local.loop.advance(std::chrono::seconds(2));
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(reason, c.expected);
+        EXPECT_EQ(!local.log.empty(), c.typed);
+        EXPECT_EQ(fakeKeyboard.frontmostAsks > 0, c.frontmostAsked);
+        if (!c.typed) {
+            EXPECT_EQ(fakeKeyboard.modifierReads, 0) << "refusals come before the modifier wait";
+        }
+    }
+}
+
+struct TimingCase {
+    const char* title;
+    TypingMethod method;
+    std::int64_t delay;
+    std::string template_;
+    Log expected;
+    std::int64_t doneAt;
+};
+
+TEST_F(TyperTest, TypesAndPastesWithTheirPauses)
+{
+    const std::vector<TimingCase> cases{
+        {"default template, delay 2", TypingMethod::unicodeEvents, 2, "{value}{enter}",
+         {"0 text[5] 12.50", "2 key keypadEnter"}, 7},
+        {"delay 0: no pauses", TypingMethod::unicodeEvents, 0, "{value}{enter}",
+         {"0 text[5] 12.50", "0 key keypadEnter"}, 0},
+        {"negative delay: no pauses", TypingMethod::unicodeEvents, -4, "{value}\\t{value}",
+         {"0 text[5] 12.50", "0 key tab", "0 text[5] 12.50"}, 0},
+        {"keys pause at least 5 ms, text exactly the delay", TypingMethod::unicodeEvents, 1,
+         "{tab}{value}{return}{esc}", {"0 key tab", "5 text[5] 12.50", "6 key return", "11 key escape"}, 16},
+        {"every special key", TypingMethod::unicodeEvents, 0, "{tab}{enter}{return}{down}{up}{left}{right}{esc}{space}",
+         {"0 key tab", "0 key keypadEnter", "0 key return", "0 key down", "0 key up", "0 key left", "0 key right",
+          "0 key escape", "0 key space"},
+         0},
+        {"paste, default template", TypingMethod::paste, 2, "{value}{enter}",
+         {"0 save", "0 set 12.50", "0 paste", "80 key keypadEnter", "232 restore 1"}, 232},
+        {"paste, delay 0: only the fixed pauses", TypingMethod::paste, 0, "{value}\\t{unit}g",
+         {"0 save", "0 set 12.50", "0 paste", "80 key tab", "80 set g", "80 paste", "310 restore 1"}, 310},
+        {"paste with keys only", TypingMethod::paste, 3, "{tab}{tab}",
+         {"0 save", "0 key tab", "3 key tab", "156 restore 1"}, 156},
+        {"paste with no tokens", TypingMethod::paste, 2, "{unit}", {"0 save", "150 restore 1"}, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Recorder local;
+        FakeKeyboard fakeKeyboard(local);
+        FakePasteboard fakePasteboard(local);
+        fakePasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}, {"text/html", Bytes{'<', 'b', '>'}}}};
+        const auto saved = fakePasteboard.items;
+        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
+        int calls = 0;
+        std::int64_t finishedAt = -1;
+        localTyper.emit(reading("12.50"),
+                        profile({.template_ = c.template_, .method = c.method, .perChunkDelayMs = c.delay}), 1,
+                        [&](std::optional<std::string> reason) {
+                            EXPECT_EQ(reason, std::nullopt);
+                            ++calls;
+                            finishedAt = local.loop.now();
+                        });
+        EXPECT_EQ(calls == 1, c.doneAt == 0) << "done comes at once only when nothing pauses";
+        local.loop.advance(std::chrono::seconds(2));
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(local.log, c.expected);
+        EXPECT_EQ(finishedAt, c.doneAt);
+        EXPECT_EQ(fakePasteboard.items, saved);
+    }
+}
+
+TEST_F(TyperTest, EmptyClipboardIsEmptyAgainAfterPaste)
+{
+    emit(reading("7"), profile({.method = TypingMethod::paste}));
+    finish();
+    EXPECT_EQ(recorder.log.back(), "232 restore 0");
+    EXPECT_TRUE(pasteboard.items.empty());
+}
+
+TEST_F(TyperTest, TextChunksNeverSplitASurrogatePair)
+{
+    const std::u16string clef = u"\U0001D11E";
+    const std::u16string a19(19, u'a');
+    const struct {
+        std::u16string text;
+        std::vector<std::size_t> sizes;
+    } cases[] = {
+        {std::u16string(45, u'x'), {20, 20, 5}},
+        {a19 + clef, {19, 2}},
+        {a19 + u"b" + clef, {20, 2}},
+        {std::u16string(18, u'a') + clef + u"z", {20, 1}},
+        {clef + clef + clef, {6}},
+        {u"", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::size_t> sizes;
+        std::u16string joined;
+        for (const auto& chunk : KeystrokeTyper::chunks(c.text)) {
+            sizes.push_back(chunk.size());
+            joined += chunk;
+        }
+        EXPECT_EQ(sizes, c.sizes) << utf8(c.text);
+        EXPECT_EQ(joined, c.text);
+    }
+}
+
+TEST_F(TyperTest, LongTextIsTypedInChunksEachFollowedByThePause)
+{
+    emit(reading("1"), profile({.template_ = std::string(19, 'a') + "\U0001D11E" + std::string(25, 'b')}));
+    finish();
+    EXPECT_EQ(recorder.log, (Log{"0 text[19] " + std::string(19, 'a'), "2 text[20] \U0001D11E" + std::string(18, 'b'),
+                                 "4 text[7] " + std::string(7, 'b')}));
+    EXPECT_EQ(doneAt, 6);
+}
+
+TEST_F(TyperTest, EmptyTextTokenSendsNothing)
+{
+    bool finished = false;
+    typer->type({OutputToken::Text{""}, OutputToken::Key{SpecialKey::tab}}, 3, [&] { finished = true; });
+    recorder.loop.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(recorder.log, (Log{"0 key tab"}));
+}
+
+TEST_F(TyperTest, WaitsForModifiersToBeLetGo)
+{
+    const struct {
+        int heldForReads;
+        int reads;
+        std::int64_t typedAt;
+    } cases[] = {
+        {0, 1, 0},      // nothing held: no pause
+        {3, 4, 60},     // let go during the third pause
+        {49, 50, 980},  // let go just in time for the last read
+        {1000, 50, 1000}, // held throughout: types after 50 pauses all the same
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heldForReads);
+        Recorder local;
+        FakeKeyboard fakeKeyboard(local);
+        FakePasteboard fakePasteboard(local);
+        fakeKeyboard.heldForReads = c.heldForReads;
+        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
+        auto value = reading("12.50");
+        std::optional<std::string> reason = "not called";
+        localTyper.emit(value, profile({.template_ = "{value} #{n}", .perChunkDelayMs = 0}), 3,
+                        [&](std::optional<std::string> r) { reason = std::move(r); });
+        value.text = "99.99"; // rendered before the wait: later changes do not show
+        local.loop.advance(std::chrono::seconds(3));
+        EXPECT_EQ(reason, std::nullopt);
+        EXPECT_EQ(fakeKeyboard.modifierReads, c.reads);
+        EXPECT_EQ(local.log, (Log{std::to_string(c.typedAt) + " text[8] 12.50 #3"}));
+    }
+}
+
+TEST_F(TyperTest, DestroyedDuringPastePutsClipboardBackAndStaysSilent)
+{
+    pasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}}};
+    const auto saved = pasteboard.items;
+    emit(reading("12.50"), profile({.method = TypingMethod::paste}));
+    recorder.loop.advance(std::chrono::milliseconds(40));
+    typer.reset();
+    EXPECT_EQ(pasteboard.items, saved);
+    recorder.loop.advance(std::chrono::seconds(1));
+    EXPECT_EQ(doneCalls, 0);
+    EXPECT_EQ(recorder.log, (Log{"0 save", "0 set 12.50", "0 paste", "40 restore 1"}));
+}
+
+TEST_F(TyperTest, DestroyedDuringModifierWaitTypesNothing)
+{
+    keyboard.heldForReads = 1000;
+    emit(reading("12.50"), profile({}));
+    recorder.loop.advance(std::chrono::milliseconds(100));
+    typer.reset();
+    recorder.loop.advance(std::chrono::seconds(2));
+    EXPECT_EQ(doneCalls, 0);
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(keyboard.modifierReads, 6);
+}
+
+} // namespace
+} // namespace tavro

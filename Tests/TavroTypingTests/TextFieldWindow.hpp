@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace tavro {
+
+// A focused one-line text field in a window of its own, with the key presses it received.
+class TextFieldWindow {
+public:
+    struct Press {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+
+    TextFieldWindow();
+    ~TextFieldWindow();
+
+    // Shows the window and waits until the field has the keyboard focus.
+    bool showFocused();
+    // Waits until a press of the key has arrived.
+    bool waitForKey(int key, int timeoutMs = 5000);
+    void clear();
+    // Called after each recorded press, for waits that must end the moment a key arrives.
+    void onPress(std::function<void(const Press&)> handler) { onPress_ = std::move(handler); }
+
+    QString text() const { return edit_.text(); }
+    const std::vector<Press>& presses() const { return presses_; }
+
+private:
+    class Recorder;
+
+    QLineEdit edit_;
+    std::vector<Press> presses_;
+    std::function<void(const Press&)> onPress_;
+    Recorder* recorder_;
+};
+
+// Runs the Qt event loop until the condition holds or the time is up.
+bool runEventsUntil(const std::function<bool()>& done, int timeoutMs);
+void runEventsFor(int ms);
+
+} // namespace tavro

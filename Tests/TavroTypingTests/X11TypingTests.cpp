@@ -1,0 +1,306 @@
+// Qt first: the X headers define macros (KeyPress, None, Bool) that clash with Qt names.
+#include "TextFieldWindow.hpp"
+#include "XvfbServer.hpp"
+
+#include "TavroOutput/KeystrokeTyper.hpp"
+#include "TavroPlatform/X11Keyboard.hpp"
+#include "TavroPlatformQt/QtMainLoop.hpp"
+#include "TavroPlatformQt/QtPasteboard.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+#include "TavroPlatform/X11Keymap.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace tavro {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto keyHold = 200ms;
+
+Reading reading(std::string text)
+{
+    return Reading{.value = Decimal::parsePlain(text).value_or(Decimal()), .text = text, .stable = true};
+}
+
+DeviceProfile profile(TypingOutput typing)
+{
+    DeviceProfile result{.name = "Scale", .source = SourceKind::Serial{}};
+    result.output.typing = std::move(typing);
+    return result;
+}
+
+std::size_t freeKeycodes(Display* display)
+{
+    return X11Keymap(display, {}).freeKeycodes().size();
+}
+
+// The CLIPBOARD selection converted to UTF-8 text by whoever owns it, asked over X from a
+// client of its own; the Qt loop runs meanwhile so that this process can answer.
+std::optional<std::string> clipboardOverX(Display* display)
+{
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom property = XInternAtom(display, "TAVRO_PROBE", False);
+    XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "UTF8_STRING", False),
+                      property, window, CurrentTime);
+    XFlush(display);
+    std::optional<std::string> text;
+    bool answered = false;
+    runEventsUntil(
+        [&] {
+            XEvent event;
+            while (!answered && XCheckTypedWindowEvent(display, window, SelectionNotify, &event)) {
+                answered = true;
+                if (event.xselection.property == None) {
+                    break;
+                }
+                Atom type;
+                int format;
+                unsigned long count, remaining;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                                       &count, &remaining, &data)
+                        == Success
+                    && data) {
+                    text = std::string(reinterpret_cast<char*>(data), count);
+                    XFree(data);
+                }
+            }
+            return answered;
+        },
+        5000);
+    XDestroyWindow(display, window);
+    return text;
+}
+
+class XTyping : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new XvfbServer;
+        if (server->running()) {
+            ::setenv("DISPLAY", server->display().c_str(), 1);
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            app = new QApplication(argc, argv);
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete app;
+        app = nullptr;
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        // Typing must be tested: a missing Xvfb is a failure, never a skip.
+        ASSERT_TRUE(server->running()) << server->error();
+        probe = XOpenDisplay(server->display().c_str());
+        ASSERT_NE(probe, nullptr);
+        keyboard = std::make_unique<X11Keyboard>(loop, server->display(), keyHold);
+        typer = std::make_unique<KeystrokeTyper>(loop, *keyboard, pasteboard);
+        window = std::make_unique<TextFieldWindow>();
+        ASSERT_TRUE(window->showFocused());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        typer.reset();
+        keyboard.reset();
+        if (probe) {
+            XCloseDisplay(probe);
+        }
+    }
+
+    std::optional<std::string> emitAndWait(const Reading& value, const DeviceProfile& device)
+    {
+        std::optional<std::string> result = "not finished";
+        bool finished = false;
+        typer->emit(value, device, 1, [&](std::optional<std::string> reason) {
+            result = std::move(reason);
+            finished = true;
+        });
+        EXPECT_TRUE(runEventsUntil([&] { return finished; }, 5000));
+        return result;
+    }
+
+    // Types the text and Enter, and waits until Enter has arrived.
+    void typeLine(const std::string& text, std::int64_t delayMs)
+    {
+        bool finished = false;
+        typer->type({OutputToken::Text{text}, OutputToken::Key{SpecialKey::enter}}, delayMs, [&] { finished = true; });
+        EXPECT_TRUE(runEventsUntil([&] { return finished; }, 5000));
+        EXPECT_TRUE(window->waitForKey(Qt::Key_Enter)) << text;
+    }
+
+    static inline XvfbServer* server = nullptr;
+    static inline QApplication* app = nullptr;
+    static inline int argc = 1;
+    static inline char name[] = "TavroTypingTests";
+    static inline char* argv[] = {name, nullptr};
+
+    QtMainLoop loop;
+    QtPasteboard pasteboard;
+    std::unique_ptr<X11Keyboard> keyboard;
+    std::unique_ptr<KeystrokeTyper> typer;
+    std::unique_ptr<TextFieldWindow> window;
+    Display* probe = nullptr;
+};
+
+TEST_F(XTyping, ReadingArrivesFollowedByKeypadEnter)
+{
+    ASSERT_EQ(emitAndWait(reading("12.34"), profile({.perChunkDelayMs = 2})), std::nullopt);
+    ASSERT_TRUE(window->waitForKey(Qt::Key_Enter));
+    EXPECT_EQ(window->text().toStdString(), "12.34");
+    QString typed;
+    for (const auto& press : window->presses()) {
+        if (press.key != Qt::Key_Enter) {
+            typed += press.text;
+        } else {
+            typed += press.modifiers == Qt::KeypadModifier ? "<keypad enter>" : "<enter>";
+        }
+    }
+    EXPECT_EQ(typed.toStdString(), "12.34<keypad enter>");
+}
+
+TEST_F(XTyping, CharactersWithAndWithoutAKeyArriveExactly)
+{
+    const char* const texts[] = {
+        "AbC xyz:%&~|_+\"'",                       // shifted and unshifted levels
+        "\u00B5\u00B0\u00B1\u00B2",                // Latin-1, on no key of the layout
+        "\u03A9\u20AC\u0416\u0434",                // beyond Latin-1
+        "\U0001D11Ex\U0001F600",                   // beyond the Basic Multilingual Plane
+        // Several chunks that use the same lent keys.
+        "1\u00B52\u00B03\u00B54\u00B05\u00B56\u00B07\u00B58\u00B09\u00B5012345678\u00B0\u00B5\u03A9\u20AC",
+    };
+    for (const char* text : texts) {
+        for (const std::int64_t delay : {0, 2}) {
+            window->clear();
+            typeLine(text, delay);
+            EXPECT_EQ(window->text().toStdString(), text) << "delay " << delay;
+        }
+    }
+}
+
+TEST_F(XTyping, MoreKeylessCharactersThanSpareKeycodes)
+{
+    // Typing waits until a lent keycode may be reused instead of remapping it under a key
+    // event that the field has not read yet.
+    const std::size_t spares = freeKeycodes(probe);
+    ASSERT_GT(spares, 0u);
+    QString text;
+    for (std::size_t i = 0; i < spares + 5; ++i) {
+        text += QChar(char16_t(0x0400 + i));
+    }
+    typeLine(text.toStdString(), 0);
+    EXPECT_EQ(window->text(), text);
+}
+
+TEST_F(XTyping, RemappedKeycodesAreGivenBack)
+{
+    const std::size_t before = freeKeycodes(probe);
+    typeLine("\u00B5\u03A9", 0);
+    EXPECT_EQ(window->text().toStdString(), "\u00B5\u03A9");
+    EXPECT_LT(freeKeycodes(probe), before) << "lent for a while after typing";
+    runEventsFor(int(keyHold.count()) + 300);
+    EXPECT_EQ(freeKeycodes(probe), before);
+    EXPECT_FALSE(X11Keymap(probe, {}).find(XK_mu).has_value());
+}
+
+TEST_F(XTyping, PasteDeliversTheTextAndRestoresTheClipboard)
+{
+    auto* previous = new QMimeData;
+    previous->setText("previous");
+    previous->setData("application/x-tavro-test", QByteArray("\x01\x02", 2));
+    QGuiApplication::clipboard()->setMimeData(previous);
+
+    ASSERT_EQ(emitAndWait(reading("12.34"), profile({.method = TypingMethod::paste})), std::nullopt);
+    ASSERT_TRUE(window->waitForKey(Qt::Key_Enter));
+    EXPECT_EQ(window->text().toStdString(), "12.34");
+
+    const QMimeData* restored = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->text().toStdString(), "previous");
+    EXPECT_EQ(restored->data("application/x-tavro-test"), QByteArray("\x01\x02", 2));
+    EXPECT_EQ(clipboardOverX(probe), "previous") << "served to other programs";
+}
+
+TEST_F(XTyping, EmptyClipboardStaysEmptyAfterPaste)
+{
+    QGuiApplication::clipboard()->clear();
+    ASSERT_EQ(emitAndWait(reading("7.5"), profile({.method = TypingMethod::paste})), std::nullopt);
+    ASSERT_TRUE(window->waitForKey(Qt::Key_Enter));
+    EXPECT_EQ(window->text().toStdString(), "7.5");
+    EXPECT_TRUE(pasteboard.contents().empty());
+    EXPECT_EQ(clipboardOverX(probe), std::nullopt);
+}
+
+TEST_F(XTyping, TypingIgnoresTheUsersModifiers)
+{
+    XkbLockModifiers(probe, XkbUseCoreKbd, LockMask, LockMask);
+    XTestFakeKeyEvent(probe, XKeysymToKeycode(probe, XK_Shift_L), True, CurrentTime);
+    XSync(probe, False);
+    EXPECT_TRUE(keyboard->modifiersHeld());
+    typeLine("aB1", 0);
+    EXPECT_EQ(window->text().toStdString(), "aB1");
+    XkbStateRec state{};
+    XkbGetState(probe, XkbUseCoreKbd, &state);
+    EXPECT_EQ(state.locked_mods & LockMask, unsigned(LockMask)) << "Caps Lock is on again";
+    EXPECT_FALSE(keyboard->modifiersHeld()) << "a modifier still held is let go for typing";
+    XkbLockModifiers(probe, XkbUseCoreKbd, LockMask, 0);
+    XSync(probe, False);
+}
+
+TEST_F(XTyping, DesktopState)
+{
+    EXPECT_TRUE(keyboard->mayPostEvents());
+    EXPECT_FALSE(keyboard->secureInputEnabled());
+    EXPECT_FALSE(keyboard->modifiersHeld());
+    X11Keyboard nowhere(loop, ":65000");
+    EXPECT_FALSE(nowhere.mayPostEvents());
+    EXPECT_EQ(nowhere.frontmostApplication(), std::nullopt);
+
+    // No window manager runs here, so the test names the active window itself.
+    EXPECT_EQ(keyboard->frontmostApplication(), std::nullopt);
+    const Window root = DefaultRootWindow(probe);
+    const Atom active = XInternAtom(probe, "_NET_ACTIVE_WINDOW", False);
+    auto setActive = [&](Window window) {
+        XChangeProperty(probe, root, active, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&window), 1);
+        XSync(probe, False);
+    };
+    const Window calc = XCreateSimpleWindow(probe, root, 0, 0, 1, 1, 0, 0, 0);
+    char resName[] = "calc", resClass[] = "Tavro-Calc\xE9"; // ICCCM strings are Latin-1
+    XClassHint hint{resName, resClass};
+    XSetClassHint(probe, calc, &hint);
+    setActive(calc);
+    EXPECT_EQ(keyboard->frontmostApplication(), "Tavro-Calc\u00E9");
+
+    const Window bare = XCreateSimpleWindow(probe, root, 0, 0, 1, 1, 0, 0, 0);
+    setActive(bare);
+    EXPECT_EQ(keyboard->frontmostApplication(), std::nullopt);
+    XDestroyWindow(probe, bare);
+    XSync(probe, False);
+    EXPECT_EQ(keyboard->frontmostApplication(), std::nullopt) << "a window that is gone";
+    XDestroyWindow(probe, calc);
+    XDeleteProperty(probe, root, active);
+    XSync(probe, False);
+}
+
+} // namespace
+} // namespace tavro

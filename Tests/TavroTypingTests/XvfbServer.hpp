@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace tavro {
+
+// A private Xvfb server for tests and benchmarks: started on a free display number that
+// the server picks itself (-displayfd), ready to accept connections once the constructor
+// returns, and stopped by the destructor.
+class XvfbServer {
+public:
+    XvfbServer();
+    ~XvfbServer();
+
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool running() const { return pid_ > 0 && error_.empty(); }
+    // Why the server is not running.
+    const std::string& error() const { return error_; }
+    // Such as ":3".
+    const std::string& display() const { return display_; }
+
+private:
+    void stop();
+
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string error_;
+};
+
+} // namespace tavro
