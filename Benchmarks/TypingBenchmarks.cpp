@@ -2,8 +2,8 @@
 // the typer's emit until it has finished (the engine waits that long before the next sink),
 // and as the counter enterMs until the field has received the Enter key.
 #include "../Tests/TavroTypingTests/TextFieldWindow.hpp"
-#include "../Tests/TavroTypingTests/XvfbServer.hpp"
 
+#include "Support/XvfbServer.hpp"
 #include "TavroOutput/KeystrokeTyper.hpp"
 #include "TavroPlatform/X11Keyboard.hpp"
 #include "TavroPlatformQt/QtMainLoop.hpp"
@@ -25,7 +25,7 @@ namespace {
 
 // One server, application and window for the whole run, torn down in reverse order.
 struct Desktop {
-    XvfbServer server;
+    test::XvfbServer server;
     std::unique_ptr<QApplication> app;
     std::unique_ptr<QtMainLoop> loop;
     std::unique_ptr<X11Keyboard> keyboard;

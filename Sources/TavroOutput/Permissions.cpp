@@ -1,17 +1,15 @@
 #include "TavroOutput/Permissions.hpp"
 
-#include "TavroPlatform/XTestAvailability.hpp"
-
 namespace tavro::Permissions {
 
-bool canPostEvents()
+bool canPostEvents(KeyboardEvents& keyboard)
 {
-    return xTestAvailable();
+    return keyboard.mayPostEvents();
 }
 
-bool requestPostEvents()
+bool requestPostEvents(KeyboardEvents& keyboard)
 {
-    return canPostEvents();
+    return canPostEvents(keyboard);
 }
 
 void openAccessibilitySettings() {}

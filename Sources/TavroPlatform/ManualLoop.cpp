@@ -1,6 +1,8 @@
 #include "TavroPlatform/ManualLoop.hpp"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -14,10 +16,19 @@ constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 
 } // namespace
 
+ManualLoop::ManualLoop() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
 void ManualLoop::post(Task task)
 {
-    std::lock_guard lock(postedMutex_);
-    posted_.push_back(std::move(task));
+    {
+        std::lock_guard lock(postedMutex_);
+        posted_.push_back(std::move(task));
+    }
+    if (wake_.isOpen()) {
+        const std::uint64_t one = 1;
+        // A full counter is still readable, which is all a waiter needs.
+        [[maybe_unused]] const auto written = ::write(wake_.get(), &one, sizeof one);
+    }
 }
 
 TaskHandle ManualLoop::postAfter(Duration delay, Task task)
@@ -108,6 +119,33 @@ bool ManualLoop::runReadableWatches()
 void ManualLoop::runUntilIdle()
 {
     while (runOnePosted() || runOneDueTimer() || runReadableWatches()) {
+    }
+}
+
+bool ManualLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        runUntilIdle();
+        if (done()) {
+            return true;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        std::vector<pollfd> fds{{wake_.get(), POLLIN, 0}};
+        for (const auto& watch : watches_) {
+            if (!watch.handle.isCancelled()) {
+                fds.push_back({watch.fd, POLLIN, 0});
+            }
+        }
+        // Without the eventfd (descriptors exhausted) posts are only seen by looking again.
+        const std::int64_t longest = wake_.isOpen() ? 60'000 : 10;
+        ::poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(left.count(), longest)));
+        // Reset before the tasks run, so a post that comes while they run wakes the next poll.
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto drained = ::read(wake_.get(), &count, sizeof count);
     }
 }
 

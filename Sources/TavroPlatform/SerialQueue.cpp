@@ -1,5 +1,7 @@
 #include "TavroPlatform/SerialQueue.hpp"
 
+#include "TavroPlatform/OwnedFd.hpp"
+
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -20,7 +22,9 @@ using Clock = std::chrono::steady_clock;
 
 struct SerialQueue::State {
     std::string label;
-    int wakeFd = -1;
+    // Closed with the state, once the queue and its worker have both let go: a wake after
+    // the worker has ended never writes to a number that names another file by then.
+    OwnedFd wakeFd;
 
     std::mutex mutex;
     std::deque<Task> tasks;
@@ -38,13 +42,13 @@ struct SerialQueue::State {
     {
         const std::uint64_t one = 1;
         // A full counter already means "wake up"; nothing to do on failure.
-        [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
+        [[maybe_unused]] const auto written = ::write(wakeFd.get(), &one, sizeof one);
     }
 
     void drainWake() const
     {
         std::uint64_t count = 0;
-        [[maybe_unused]] const auto got = ::read(wakeFd, &count, sizeof count);
+        [[maybe_unused]] const auto got = ::read(wakeFd.get(), &count, sizeof count);
     }
 
     int pollTimeout()
@@ -80,7 +84,7 @@ struct SerialQueue::State {
     void run()
     {
         while (true) {
-            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {watchedFd, watchedEvents, 0}};
+            pollfd fds[2] = {{wakeFd.get(), POLLIN, 0}, {watchedFd, watchedEvents, 0}};
             const nfds_t count = watchedFd >= 0 ? 2 : 1;
             const int ready = ::poll(fds, count, pollTimeout());
             if (ready < 0 && errno != EINTR) {
@@ -117,14 +121,13 @@ struct SerialQueue::State {
 SerialQueue::SerialQueue(std::string label) : state_(std::make_shared<State>())
 {
     state_->label = std::move(label);
-    state_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    state_->wakeFd.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     std::thread worker([state = state_] {
         // Thread names are limited to 15 characters; the end of the label tells most.
         const auto& label = state->label;
         const auto name = label.size() > 15 ? label.substr(label.size() - 15) : label;
         pthread_setname_np(pthread_self(), name.c_str());
         state->run();
-        ::close(state->wakeFd);
     });
     state_->workerId = worker.get_id();
     worker.detach();

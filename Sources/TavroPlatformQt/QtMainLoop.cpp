@@ -17,9 +17,16 @@ using Rep = MainLoop::Duration::rep;
 // Deadlines saturate here; work scheduled for the end of time never runs.
 constexpr Rep never = std::numeric_limits<Rep>::max();
 
+// Deadlines count from the next whole millisecond and remaining times from the last one,
+// so that work never runs before its full delay has passed.
+Rep deadlineBase()
+{
+    return std::chrono::ceil<MainLoop::Duration>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 Rep nowMs()
 {
-    return std::chrono::duration_cast<MainLoop::Duration>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::floor<MainLoop::Duration>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // One piece of delayed work: its timer is re-armed slice by slice until the deadline.
@@ -77,7 +84,7 @@ TaskHandle QtMainLoop::schedule(Duration delay, Duration period, Task task)
             guard->deleteLater();
         }
     });
-    auto timed = std::make_shared<Timed>(Timed{saturatingAdd(nowMs(), delay), longestTimer_.count(), period});
+    auto timed = std::make_shared<Timed>(Timed{saturatingAdd(deadlineBase(), delay), longestTimer_.count(), period});
     QObject::connect(timer, &QTimer::timeout, timer, [timer, timed, handle, task = std::move(task)] {
         if (handle.isCancelled()) {
             return;
@@ -86,16 +93,18 @@ TaskHandle QtMainLoop::schedule(Duration delay, Duration period, Task task)
             timed->arm(*timer);
             return;
         }
-        if (timed->period > Duration::zero()) {
-            // The next turn counts from this one, so a late turn is never made up for.
-            timed->deadline = saturatingAdd(nowMs(), timed->period);
-            if (timed->deadline != never) {
-                timed->arm(*timer);
-            }
-        } else {
+        if (timed->period == Duration::zero()) {
             timer->deleteLater();
+            task();
+            return;
         }
         task();
+        // The next turn counts from the end of this one, so a late turn is never made up
+        // for; the task may have cancelled its own handle meanwhile.
+        timed->deadline = saturatingAdd(deadlineBase(), timed->period);
+        if (!handle.isCancelled() && timed->deadline != never) {
+            timed->arm(*timer);
+        }
     });
     if (timed->deadline != never) {
         timed->arm(*timer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TavroPlatform/Bytes.hpp"
+#include "TavroPlatform/OwnedFd.hpp"
 #include "TavroSerial/TCPLookup.hpp"
 
 #include <cstddef>
@@ -12,17 +13,9 @@ namespace tavro {
 // call returns the error number of the failing system call, read right after it.
 class TCPSocket {
 public:
-
-    TCPSocket() = default;
-    ~TCPSocket();
-    TCPSocket(TCPSocket&& other) noexcept;
-    TCPSocket& operator=(TCPSocket&& other) noexcept;
-    TCPSocket(const TCPSocket&) = delete;
-    TCPSocket& operator=(const TCPSocket&) = delete;
-
-    int fd() const { return fd_; }
-    bool isOpen() const { return fd_ >= 0; }
-    void close();
+    int fd() const { return fd_.get(); }
+    bool isOpen() const { return fd_.isOpen(); }
+    void close() { fd_.reset(); }
 
     // Opens a socket for address and starts connecting without blocking: 0 when the
     // connection stands at once, EINPROGRESS while it is under way (wait for
@@ -41,7 +34,7 @@ public:
     Transfer receive(std::uint8_t* buffer, std::size_t capacity) const;
 
 private:
-    int fd_ = -1;
+    OwnedFd fd_;
 };
 
 } // namespace tavro

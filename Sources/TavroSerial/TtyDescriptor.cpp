@@ -2,32 +2,28 @@
 
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <utility>
 
 namespace tavro {
-
-TtyDescriptor::TtyDescriptor(TtyDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 TtyDescriptor& TtyDescriptor::operator=(TtyDescriptor&& other) noexcept
 {
     if (this != &other) {
         close();
-        fd_ = std::exchange(other.fd_, -1);
+        fd_ = std::move(other.fd_);
     }
     return *this;
 }
 
 void TtyDescriptor::close()
 {
-    if (fd_ < 0) {
+    if (!fd_.isOpen()) {
         return;
     }
-    ::ioctl(fd_, TIOCNXCL);
-    ::tcflush(fd_, TCIOFLUSH);
-    ::close(std::exchange(fd_, -1));
+    ::ioctl(fd_.get(), TIOCNXCL);
+    ::tcflush(fd_.get(), TCIOFLUSH);
+    fd_.reset();
 }
 
 } // namespace tavro

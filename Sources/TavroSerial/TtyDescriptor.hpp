@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "TavroPlatform/OwnedFd.hpp"
 
 namespace tavro {
 
@@ -10,24 +10,22 @@ namespace tavro {
 // output (else close waits up to 30 s for output stuck behind flow control).
 class TtyDescriptor {
 public:
-
     TtyDescriptor() = default;
     explicit TtyDescriptor(int fd) : fd_(fd) {}
     ~TtyDescriptor() { close(); }
-    TtyDescriptor(TtyDescriptor&& other) noexcept;
+    TtyDescriptor(TtyDescriptor&& other) noexcept = default;
+    // The descriptor held so far gets the same close as in the destructor.
     TtyDescriptor& operator=(TtyDescriptor&& other) noexcept;
-    TtyDescriptor(const TtyDescriptor&) = delete;
-    TtyDescriptor& operator=(const TtyDescriptor&) = delete;
 
-    int get() const { return fd_; }
-    bool isOpen() const { return fd_ >= 0; }
+    int get() const { return fd_.get(); }
+    bool isOpen() const { return fd_.isOpen(); }
 
     // Releases exclusive use, discards pending input and output and closes; the
     // failures of these calls are of no use to anyone and are ignored. Safe when closed.
     void close();
 
 private:
-    int fd_ = -1;
+    OwnedFd fd_;
 };
 
 } // namespace tavro

@@ -1,5 +1,5 @@
 #include "SampleProfiles.hpp"
-#include "TempFolder.hpp"
+#include "Support/TempFolder.hpp"
 
 #include "TavroConfig/ConfigFileError.hpp"
 #include "TavroConfig/ConfigStore.hpp"
@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace tavro {
@@ -19,9 +20,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using testing::namesIn;
-using testing::readText;
-using testing::writeText;
+using test::namesIn;
+using test::readText;
+using test::writeText;
 
 constexpr std::int64_t fixedTime = 1700000000;
 const std::string backupName = "config.defekt-1700000000.json";
@@ -29,7 +30,7 @@ const std::string backupName = "config.defekt-1700000000.json";
 // A store on config.json in a fresh folder, with a fixed clock for the backup's name.
 class ConfigStoreTest : public ::testing::Test {
 protected:
-    testing::TempFolder folder;
+    test::TempFolder folder{"tavro-config"};
     std::filesystem::path url = folder / "config.json";
 
     BackupHooks hooks(std::function<void(const std::filesystem::path&, const std::filesystem::path&)> copy =

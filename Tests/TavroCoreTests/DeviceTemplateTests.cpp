@@ -6,9 +6,9 @@
 #include "TavroCore/Parser.hpp"
 #include "TavroCore/TemplateLibrary.hpp"
 
-#include <gtest/gtest.h>
+#include "Support/TempFolder.hpp"
 
-#include <stdlib.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +16,6 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,34 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder for template files, removed with everything in it.
-class TemplateFolder {
-public:
-    TemplateFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tavro-templates-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TemplateFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TemplateFolder(const TemplateFolder&) = delete;
-    TemplateFolder& operator=(const TemplateFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    void write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-    }
-
-private:
-    fs::path path_;
-};
+using test::TempFolder;
+using test::writeText;
 
 // A valid template file with the given id and further members.
 std::string templateFile(const std::string& id, const std::string& members = "")
@@ -122,9 +95,9 @@ TEST(TemplateLibrary, LoadsEveryDecodableJsonFileAndSkipsTheRest)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.title);
-        const TemplateFolder folder;
+        const TempFolder folder("tavro-templates");
         for (const auto& [name, text] : test.files) {
-            folder.write(name, text);
+            writeText(folder / name, text);
         }
         EXPECT_EQ(idsOf(TemplateLibrary::load(folder.path())), test.expected);
     }
@@ -132,17 +105,17 @@ TEST(TemplateLibrary, LoadsEveryDecodableJsonFileAndSkipsTheRest)
 
 TEST(TemplateLibrary, AFolderThatIsMissingOrNamedLikeAFileGivesNothingFromIt)
 {
-    const TemplateFolder folder;
+    const TempFolder folder("tavro-templates");
     EXPECT_TRUE(TemplateLibrary::load(folder.path() / "missing").empty());
 
     fs::create_directory(folder.path() / "folder.json");
-    folder.write("b.json", templateFile("b"));
+    writeText(folder / "b.json", templateFile("b"));
     EXPECT_EQ(idsOf(TemplateLibrary::load(folder.path())), std::vector<std::string>{"b"});
 }
 
 TEST(TemplateLibrary, LocatesTheFirstBundleFolderAndReportsAMissingOneInsteadOfStopping)
 {
-    const TemplateFolder folder;
+    const TempFolder folder("tavro-templates");
     const auto missing = folder.path() / "missing" / "QXTavro_TavroCore.bundle";
     const auto file = folder.path() / "file" / "QXTavro_TavroCore.bundle";
     const auto present = folder.path() / "present" / "QXTavro_TavroCore.bundle";
@@ -254,10 +227,10 @@ TEST(TemplateLibrary, SortsByManufacturerThenNameInScalarOrderKeepingEqualOnesIn
 
 TEST(TemplateLibrary, LoadSortsTheFilesItReads)
 {
-    const TemplateFolder folder;
-    folder.write("1.json", R"({"id": "late", "name": "B", "manufacturer": "Z", "parse": {"pattern": "p"}})");
-    folder.write("2.json", R"({"id": "early", "name": "A", "manufacturer": "Z", "parse": {"pattern": "p"}})");
-    folder.write("3.json", R"({"id": "first", "name": "Z", "parse": {"pattern": "p"}})");
+    const TempFolder folder("tavro-templates");
+    writeText(folder / "1.json", R"({"id": "late", "name": "B", "manufacturer": "Z", "parse": {"pattern": "p"}})");
+    writeText(folder / "2.json", R"({"id": "early", "name": "A", "manufacturer": "Z", "parse": {"pattern": "p"}})");
+    writeText(folder / "3.json", R"({"id": "first", "name": "Z", "parse": {"pattern": "p"}})");
     EXPECT_EQ(idsOf(TemplateLibrary::load(folder.path())), (std::vector<std::string>{"first", "early", "late"}));
 }
 

@@ -2,15 +2,12 @@
 #include "TavroCore/JsonWriter.hpp"
 #include "TavroCore/Utf8.hpp"
 
+#include "Support/CommaLocale.hpp"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace tavro {
 namespace {
@@ -51,45 +48,9 @@ TEST(JsonReader, NumbersKeepTheirOwnDigits)
     }
 }
 
-// Makes LC_NUMERIC a locale whose decimal point is a comma, as a German desktop session
-// does once the application has called setlocale, and restores the C locale after.
-class CommaDecimalLocale {
-public:
-    CommaDecimalLocale()
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
-            if (std::setlocale(LC_NUMERIC, name)) {
-                return;
-            }
-        }
-        // No German locale is installed: build one that only defines LC_NUMERIC.
-        folder_ = std::filesystem::temp_directory_path() / ("tavro-locale-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        std::ofstream(folder_ / "comma.def") << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\n"
-                                                "grouping -1\nEND LC_NUMERIC\n";
-        const auto command = "localedef -c -i '" + (folder_ / "comma.def").string() + "' -f UTF-8 '"
-                             + (folder_ / "comma.UTF-8").string() + "' >/dev/null 2>&1";
-        [[maybe_unused]] const int status = std::system(command.c_str()); // warns about the missing categories
-        ::setenv("LOCPATH", folder_.c_str(), 1);
-        std::setlocale(LC_NUMERIC, "comma.UTF-8");
-    }
-
-    ~CommaDecimalLocale()
-    {
-        std::setlocale(LC_NUMERIC, "C");
-        if (!folder_.empty()) {
-            ::unsetenv("LOCPATH");
-            std::filesystem::remove_all(folder_);
-        }
-    }
-
-private:
-    std::filesystem::path folder_;
-};
-
 TEST(JsonReader, NumbersKeepAPointUnderACommaLocale)
 {
-    CommaDecimalLocale locale;
+    test::CommaLocale locale;
     ASSERT_STREQ(std::localeconv()->decimal_point, ",")
         << "needs a German locale or localedef with the locales package";
 

@@ -2,6 +2,8 @@
 #include "TavroCore/Framer.hpp"
 #include "TavroCore/ToledoContinuous.hpp"
 
+#include "ParseResultPrinter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,21 +14,6 @@
 #include <string>
 
 namespace tavro {
-
-static void PrintTo(const ParseResult& result, std::ostream* out)
-{
-    if (const auto* reading = result.reading()) {
-        *out << "reading " << reading->text.str() << " (" << reading->fractionDigits << " digits, unit "
-             << reading->unit.value_or("-").str() << ", " << (reading->stable ? "stable" : "unstable") << ", status "
-             << reading->status.value_or("-").str() << ")";
-    } else if (const auto* text = result.deviceError()) {
-        *out << "deviceError «" << text->str() << "»";
-    } else if (const auto* text = result.noMatch()) {
-        *out << "noMatch «" << text->str() << "»";
-    } else {
-        *out << "ignored";
-    }
-}
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include "TavroPlatform/OsaScriptRunner.hpp"
 #include "TavroPlatform/UserLocale.hpp"
 
+#include "Support/TempFolder.hpp"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace tavro {
@@ -158,12 +159,10 @@ TEST_F(AppleEventsBridgeEmit, WithoutSpreadsheetOutputNothingRuns)
 
 TEST_F(AppleEventsBridgeEmit, MissingOsascriptIsNeverADelivery)
 {
-    char folder[] = "/tmp/tavro-no-osascript-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    OsaScriptRunner real(OsaScriptRunner::Options{.searchPath = folder});
+    const test::TempFolder empty("tavro-no-osascript");
+    OsaScriptRunner real(OsaScriptRunner::Options{.searchPath = empty.path().string()});
     AppleEventsBridge realBridge(real);
     const auto reason = emit(realBridge, profile(SpreadsheetApp::excel, std::nullopt), reading("1"));
-    ::rmdir(folder);
     ASSERT_TRUE(reason.has_value());
     EXPECT_EQ(reason->rfind("Excel: ", 0), 0u) << *reason;
     EXPECT_NE(reason->find("osascript was not found"), std::string::npos) << *reason;

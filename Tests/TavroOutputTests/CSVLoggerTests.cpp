@@ -3,18 +3,21 @@
 #include "TavroPlatform/PreferredLanguages.hpp"
 #include "TavroPlatform/UserLocale.hpp"
 
+#include "Support/TempFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 namespace tavro {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::system_clock;
+using test::readText;
+using test::writeText;
 
 // The header titles are expected in English, whatever the machine's languages.
 const bool englishTexts = [] {
@@ -170,14 +173,6 @@ TEST(CSVLoggerFileURL, DayIsTheLocalDay)
 
 class CSVLoggerFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tavro-csv-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
     UserFolders folders() const { return {.home = root_ / "home", .documents = root_ / "Documents"}; }
 
     static DeviceProfile profile(std::optional<std::string> folder)
@@ -204,17 +199,10 @@ protected:
         return result;
     }
 
-    static std::string contents(const std::filesystem::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     static std::string row(const Reading& reading) { return CSVLogger::line(reading, DecimalOut::dot).row + "\r\n"; }
 
-    std::filesystem::path root_;
+    test::TempFolder folder_{"tavro-csv"};
+    const std::filesystem::path root_ = folder_.path();
 };
 
 TEST_F(CSVLoggerFiles, ByteOrderMarkAndHeaderOnlyWhenTheFileIsNew)
@@ -222,7 +210,7 @@ TEST_F(CSVLoggerFiles, ByteOrderMarkAndHeaderOnlyWhenTheFileIsNew)
     const auto file = root_ / "logs" / "Scale.csv";
     EXPECT_EQ(emit(profile(file.parent_path().string())), std::nullopt);
     EXPECT_EQ(emit(profile(file.parent_path().string()), numeric("13")), std::nullopt);
-    EXPECT_EQ(contents(file), bom + englishHeader + "\r\n" + row(numeric("12.50")) + row(numeric("13")));
+    EXPECT_EQ(readText(file), bom + englishHeader + "\r\n" + row(numeric("12.50")) + row(numeric("13")));
 }
 
 TEST_F(CSVLoggerFiles, ExistingFilesAreOnlyAppendedTo)
@@ -230,9 +218,9 @@ TEST_F(CSVLoggerFiles, ExistingFilesAreOnlyAppendedTo)
     for (const std::string before : {"", "old row\r\n"}) {
         SCOPED_TRACE(before);
         const auto file = root_ / "Scale.csv";
-        std::ofstream(file, std::ios::binary) << before;
+        writeText(file, before);
         EXPECT_EQ(emit(profile(root_.string())), std::nullopt);
-        EXPECT_EQ(contents(file), before + row(numeric("12.50")));
+        EXPECT_EQ(readText(file), before + row(numeric("12.50")));
     }
 }
 
@@ -242,7 +230,7 @@ TEST_F(CSVLoggerFiles, RemovedFileIsCreatedAgainWithItsHeader)
     emit(profile(root_.string()));
     std::filesystem::remove(file);
     EXPECT_EQ(emit(profile(root_.string()), numeric("13")), std::nullopt);
-    EXPECT_EQ(contents(file), bom + englishHeader + "\r\n" + row(numeric("13")));
+    EXPECT_EQ(readText(file), bom + englishHeader + "\r\n" + row(numeric("13")));
 }
 
 TEST_F(CSVLoggerFiles, FoldersAreMadeWithTheirParents)
@@ -259,7 +247,7 @@ TEST_F(CSVLoggerFiles, FoldersAreMadeWithTheirParents)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder.value_or("default"));
         EXPECT_EQ(emit(profile(c.folder)), std::nullopt);
-        EXPECT_EQ(contents(c.file), bom + englishHeader + "\r\n" + row(numeric("12.50")));
+        EXPECT_EQ(readText(c.file), bom + englishHeader + "\r\n" + row(numeric("12.50")));
     }
     EXPECT_EQ(CSVLogger::defaultFolder(folders()), root_ / "Documents" / "qx Tavro");
 }
@@ -267,14 +255,14 @@ TEST_F(CSVLoggerFiles, FoldersAreMadeWithTheirParents)
 TEST_F(CSVLoggerFiles, FolderInTheWayGivesTheReason)
 {
     const auto plainFile = root_ / "plain";
-    std::ofstream(plainFile) << "x";
+    writeText(plainFile, "x");
     for (const auto& folder : {plainFile / "sub", plainFile}) {
         SCOPED_TRACE(folder);
         const auto reason = emit(profile(folder.string()));
         ASSERT_TRUE(reason.has_value());
         EXPECT_NE(reason->find(folder.string()), std::string::npos) << *reason;
     }
-    EXPECT_EQ(contents(plainFile), "x");
+    EXPECT_EQ(readText(plainFile), "x");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -87,6 +90,52 @@ TEST(ManualLoop, HugeDurationsSaturate)
     EXPECT_EQ(saturatingAdd(std::numeric_limits<std::int64_t>::max() - 1, milliseconds(5)),
               std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(saturatingAdd(-5, milliseconds::min()), std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(ManualLoop, RunUntilSleepsUntilAnotherThreadPostsOrAWatchFires)
+{
+    ManualLoop loop;
+    std::atomic<int> posted = 0;
+    int ran = 0;
+    std::thread poster([&] {
+        std::this_thread::sleep_for(milliseconds(30));
+        loop.post([&] { ++ran; });
+        ++posted;
+    });
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(loop.runUntil([&] { return ran == 1; }, milliseconds(10'000)));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, milliseconds(5'000));
+    poster.join();
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    int reads = 0;
+    auto watch = loop.watchFd(fds[0], [&] {
+        char byte;
+        reads += static_cast<int>(::read(fds[0], &byte, 1));
+    });
+    std::thread writer([&] {
+        std::this_thread::sleep_for(milliseconds(30));
+        [[maybe_unused]] const auto written = ::write(fds[1], "x", 1);
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return reads == 1; }, milliseconds(10'000)));
+    writer.join();
+    watch.cancel();
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_EQ(loop.now(), 0); // real waiting leaves the virtual clock alone
+}
+
+TEST(ManualLoop, RunUntilGivesUpAfterItsTimeoutWithoutMovingTheClock)
+{
+    ManualLoop loop;
+    int due = 0;
+    loop.postAfter(milliseconds(1), [&] { ++due; });
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_FALSE(loop.runUntil([&] { return due > 0; }, milliseconds(50)));
+    EXPECT_GE(std::chrono::steady_clock::now() - began, milliseconds(50));
+    EXPECT_EQ(due, 0);
+    EXPECT_TRUE(loop.runUntil([] { return true; }, milliseconds(0)));
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "TavroPlatform/OsaScriptRunner.hpp"
 
+#include "Support/TempFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 namespace tavro {
 namespace {
@@ -15,27 +16,19 @@ using namespace std::chrono_literals;
 // A folder holding a stand-in "osascript", a shell script, to search instead of PATH.
 class OsaScriptRunnerProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tavro-osascript-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     void install(const std::string& body) const
     {
         const auto program = folder_ / "osascript";
-        std::ofstream(program) << "#!/bin/sh\n" << body << "\n";
+        test::writeText(program, "#!/bin/sh\n" + body + "\n");
         ::chmod(program.c_str(), 0755);
     }
 
     OsaScriptRunner runner(std::chrono::milliseconds timeout = 10s) const
     {
-        return OsaScriptRunner({.searchPath = "relative/dir::" + folder_.string(), .timeout = timeout});
+        return OsaScriptRunner({.searchPath = "relative/dir::" + folder_.path().string(), .timeout = timeout});
     }
 
-    std::filesystem::path folder_;
+    test::TempFolder folder_{"tavro-osascript"};
 };
 
 TEST_F(OsaScriptRunnerProgram, ScriptGoesInOnStandardInput)

@@ -4,12 +4,12 @@
 // plain blocking-with-timeout helpers, so each test reads like the conversation it checks.
 
 #include "TavroPlatform/Bytes.hpp"
+#include "TavroPlatform/OwnedFd.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +17,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <utility>
 
 namespace tavro::test {
 
@@ -52,18 +51,15 @@ inline std::uint16_t boundPort(int fd)
 class Peer {
 public:
     explicit Peer(int fd = -1) : fd_(fd) {}
-    ~Peer() { close(); }
-    Peer(Peer&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Peer& operator=(Peer&&) = delete;
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_.isOpen(); }
 
     bool write(const std::string& text) const { return write(Bytes(text.begin(), text.end())); }
     bool write(const Bytes& bytes) const
     {
         std::size_t done = 0;
         while (done < bytes.size()) {
-            const auto sent = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            const auto sent = ::send(fd_.get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
             if (sent <= 0) {
                 return false;
             }
@@ -78,12 +74,12 @@ public:
         Bytes bytes;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (bytes.size() < count) {
-            pollfd fds = {fd_, POLLIN, 0};
+            pollfd fds = {fd_.get(), POLLIN, 0};
             if (::poll(&fds, 1, msUntil(deadline)) <= 0) {
                 break;
             }
             std::uint8_t buffer[65536];
-            const auto got = ::recv(fd_, buffer, std::min(sizeof buffer, count - bytes.size()), 0);
+            const auto got = ::recv(fd_.get(), buffer, std::min(sizeof buffer, count - bytes.size()), 0);
             if (got <= 0) {
                 break;
             }
@@ -103,12 +99,12 @@ public:
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (true) {
-            pollfd fds = {fd_, POLLIN, 0};
+            pollfd fds = {fd_.get(), POLLIN, 0};
             if (::poll(&fds, 1, msUntil(deadline)) <= 0) {
                 return false;
             }
             std::uint8_t buffer[4096];
-            const auto got = ::recv(fd_, buffer, sizeof buffer, 0);
+            const auto got = ::recv(fd_.get(), buffer, sizeof buffer, 0);
             if (got <= 0) {
                 return true;
             }
@@ -119,47 +115,38 @@ public:
     void reset()
     {
         const linger abort = {1, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        ::setsockopt(fd_.get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
         close();
     }
 
-    void close()
-    {
-        if (fd_ >= 0) {
-            ::close(std::exchange(fd_, -1));
-        }
-    }
+    void close() { fd_.reset(); }
 
 private:
-    int fd_;
+    OwnedFd fd_;
 };
 
 class LoopbackServer {
 public:
     // A backlog of 0 holds one unaccepted connection; Linux then drops further SYNs, so
     // the next client stays connecting for as long as the test needs.
-    explicit LoopbackServer(int backlog = 8)
+    explicit LoopbackServer(int backlog = 8) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const auto address = loopbackAddress(0);
-        ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        ::listen(fd_, backlog);
-        port_ = boundPort(fd_);
+        ::bind(fd_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::listen(fd_.get(), backlog);
+        port_ = boundPort(fd_.get());
     }
-    ~LoopbackServer() { ::close(fd_); }
-    LoopbackServer(const LoopbackServer&) = delete;
-    LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     std::uint16_t port() const { return port_; }
 
     // The next connection, or a closed Peer when none came within the timeout.
     Peer accept(std::chrono::milliseconds timeout = 10s) const
     {
-        pollfd fds = {fd_, POLLIN, 0};
+        pollfd fds = {fd_.get(), POLLIN, 0};
         if (::poll(&fds, 1, static_cast<int>(timeout.count())) <= 0) {
             return Peer();
         }
-        return Peer(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
+        return Peer(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     }
 
     // A plain client connection to this server, for filling its backlog.
@@ -192,19 +179,17 @@ public:
     }
 
 private:
-    int fd_ = -1;
+    OwnedFd fd_;
     std::uint16_t port_ = 0;
 };
 
 // A port on 127.0.0.1 where nothing listens: bound once for its number, then released.
 inline std::uint16_t refusedPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const OwnedFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const auto address = loopbackAddress(0);
-    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    const auto port = boundPort(fd);
-    ::close(fd);
-    return port;
+    ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    return boundPort(fd.get());
 }
 
 } // namespace tavro::test

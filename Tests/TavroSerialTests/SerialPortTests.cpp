@@ -2,7 +2,8 @@
 #include "TavroSerial/SerialPort.hpp"
 
 #include "ExactLineSpeed.hpp"
-#include "PseudoTerminal.hpp"
+#include "Support/PseudoTerminal.hpp"
+#include "SourceStateText.hpp"
 #include "TavroCore/Loc.hpp"
 
 #include <gtest/gtest.h>
@@ -22,22 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::PseudoTerminal;
+using test::describe;
 
 constexpr auto patience = 5s;
-
-std::string describe(const SourceState& state)
-{
-    struct Describe {
-        std::string operator()(const SourceState::Disconnected& s) const
-        {
-            return s.reason ? "disconnected: " + *s.reason : "disconnected";
-        }
-        std::string operator()(const SourceState::Failed& s) const { return "failed: " + s.reason; }
-        std::string operator()(const SourceState::Connecting&) const { return "connecting"; }
-        std::string operator()(const SourceState::Connected&) const { return "connected"; }
-    };
-    return std::visit(Describe(), state.value);
-}
 
 Bytes bytesOf(std::string_view text)
 {

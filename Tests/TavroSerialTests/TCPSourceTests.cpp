@@ -1,6 +1,7 @@
 #include "TavroSerial/TCPSource.hpp"
 
 #include "LoopbackServer.hpp"
+#include "SourceStateText.hpp"
 #include "TavroCore/Loc.hpp"
 
 #include <gtest/gtest.h>
@@ -21,20 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::LoopbackServer;
 using test::Peer;
-
-std::string describe(const SourceState& state)
-{
-    struct Describe {
-        std::string operator()(const SourceState::Disconnected& s) const
-        {
-            return s.reason ? "disconnected: " + *s.reason : "disconnected";
-        }
-        std::string operator()(const SourceState::Failed& s) const { return "failed: " + s.reason; }
-        std::string operator()(const SourceState::Connecting&) const { return "connecting"; }
-        std::string operator()(const SourceState::Connected&) const { return "connected"; }
-    };
-    return std::visit(Describe(), state.value);
-}
+using test::describe;
 
 // Collects what a source reports, from its queue, for the test thread to wait on. Runs of
 // received chunks show as one "data" event, since TCP may split or join them.

@@ -1,6 +1,6 @@
 #include "TavroSimKit/PTYSimulator.hpp"
 
-#include "SlaveLine.hpp"
+#include "Support/PseudoTerminal.hpp"
 #include "TavroSimKit/MTSICSSim.hpp"
 #include "TavroSimKit/SimError.hpp"
 
@@ -18,7 +18,7 @@ namespace tavro {
 namespace {
 
 using namespace std::chrono_literals;
-using test::SlaveLine;
+using test::TerminalLine;
 
 constexpr auto patience = 5s;
 
@@ -67,7 +67,7 @@ TEST(PTYSimulatorLifecycleTests, SlaveThatCannotBeMadeRawFailsTheStartWithNothin
 
     // Nothing was left half set: stopping is harmless and a real start still works.
     sim->stop();
-    SlaveLine line(sim->start());
+    TerminalLine line(sim->start());
     line.write("SI\r\n");
     EXPECT_EQ(line.read(18), "S S       8.09 g\r\n");
 }
@@ -75,7 +75,7 @@ TEST(PTYSimulatorLifecycleTests, SlaveThatCannotBeMadeRawFailsTheStartWithNothin
 TEST(PTYSimulatorLifecycleTests, DestroyingARunningSimulatorHangsUpTheLine)
 {
     auto sim = PTYSimulator::create(MTSICSSim{}, weight());
-    SlaveLine line(sim->start());
+    TerminalLine line(sim->start());
     sim.reset();
     EXPECT_TRUE(line.waitForHangUp());
 }
@@ -134,7 +134,7 @@ TEST(PTYSimulatorLifecycleTests, LastOwnerLettingGoOnTheSimulatorsQueueDoesNotDe
     auto answering = gates->answering.get_future();
 
     auto sim = PTYSimulator::create(GatedModel(gates), weight());
-    SlaveLine line(sim->start());
+    TerminalLine line(sim->start());
     line.write("go\r\n");
     ASSERT_EQ(answering.wait_for(patience), std::future_status::ready);
     sim.reset();

@@ -1,6 +1,6 @@
 #include "TavroSimKit/PTYSimulator.hpp"
 
-#include "SlaveLine.hpp"
+#include "Support/PseudoTerminal.hpp"
 #include "TavroCore/ToledoContinuous.hpp"
 #include "TavroSimKit/ANDSim.hpp"
 #include "TavroSimKit/KernSim.hpp"
@@ -23,7 +23,7 @@ namespace tavro {
 namespace {
 
 using namespace std::chrono_literals;
-using test::SlaveLine;
+using test::TerminalLine;
 
 std::shared_ptr<WeightState> weightOf(double grams)
 {
@@ -43,7 +43,7 @@ struct Instrument {
 
     std::shared_ptr<WeightState> weight;
     std::shared_ptr<PTYSimulator> sim;
-    SlaveLine line;
+    TerminalLine line;
 };
 
 TEST(PTYSimulatorTests, AnswersALineWithTheExactBytes)
@@ -182,7 +182,7 @@ TEST(PTYSimulatorTests, HoldsTheSlaveRawAndOpenForTheDevice)
     const auto path = sim->start();
     EXPECT_EQ(sim->slavePath(), path);
     {
-        SlaveLine line(path);
+        TerminalLine line(path);
         termios attributes{};
         ASSERT_EQ(::tcgetattr(line.fd(), &attributes), 0);
         EXPECT_EQ(attributes.c_lflag & (ECHO | ICANON | ISIG), 0u);
@@ -191,7 +191,7 @@ TEST(PTYSimulatorTests, HoldsTheSlaveRawAndOpenForTheDevice)
         EXPECT_EQ(attributes.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     }
     // The device closed its end; the instrument is still there when it comes back.
-    SlaveLine again(path);
+    TerminalLine again(path);
     again.write("SI\r\n");
     EXPECT_EQ(again.read(18), "S S       8.09 g\r\n");
 }

@@ -1,5 +1,5 @@
-#include "CommaLocale.hpp"
 #include "ModelCases.hpp"
+#include "Support/CommaLocale.hpp"
 #include "TavroCore/ToledoContinuous.hpp"
 #include "TavroSimKit/MTSICSSim.hpp"
 #include "TavroSimKit/PHSim.hpp"

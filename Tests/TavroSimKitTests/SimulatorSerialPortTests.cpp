@@ -1,4 +1,3 @@
-#include "SlaveLine.hpp"
 #include "TavroSerial/SerialPort.hpp"
 #include "TavroSimKit/MTSICSSim.hpp"
 #include "TavroSimKit/PTYSimulator.hpp"

@@ -1,6 +1,6 @@
 // Qt first: the X headers define macros (KeyPress, None, Bool) that clash with Qt names.
 #include "TextFieldWindow.hpp"
-#include "XvfbServer.hpp"
+#include "Support/XvfbServer.hpp"
 
 #include "TavroOutput/KeystrokeTyper.hpp"
 #include "TavroPlatform/X11Keyboard.hpp"
@@ -27,6 +27,7 @@ namespace tavro {
 namespace {
 
 using namespace std::chrono_literals;
+using test::XvfbServer;
 
 constexpr auto keyHold = 200ms;
 

@@ -1,4 +1,4 @@
-#include "XvfbServer.hpp"
+#include "Support/XvfbServer.hpp"
 
 #include <X11/Xlib.h>
 
@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace tavro {
+namespace tavro::test {
 
 namespace {
 
@@ -99,4 +99,4 @@ void XvfbServer::stop()
     pid_ = -1;
 }
 
-} // namespace tavro
+} // namespace tavro::test

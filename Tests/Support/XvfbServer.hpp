@@ -3,11 +3,13 @@
 #include <string>
 #include <sys/types.h>
 
-namespace tavro {
+namespace tavro::test {
 
 // A private Xvfb server for tests and benchmarks: started on a free display number that
 // the server picks itself (-displayfd), ready to accept connections once the constructor
-// returns, and stopped by the destructor.
+// returns, and stopped by the destructor. It never resets (-noreset): by default a server
+// resets when its last client leaves and refuses the next connection while it does, and
+// tests open and close connections in turn.
 class XvfbServer {
 public:
     XvfbServer();
@@ -30,4 +32,4 @@ private:
     std::string error_;
 };
 
-} // namespace tavro
+} // namespace tavro::test

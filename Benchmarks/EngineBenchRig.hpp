@@ -1,0 +1,212 @@
+#pragma once
+
+// The engine as the application runs it, on the Qt main loop, with devices played on
+// pseudo-terminals through real serial ports and a sink that counts what reaches it.
+
+#include "../Tests/TavroEngineTests/FakeDesktop.hpp"
+
+#include "TavroEngine/Engine.hpp"
+#include "TavroPlatformQt/QtMainLoop.hpp"
+#include "TavroSimKit/PseudoTerminalPair.hpp"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavro::bench {
+
+using Clock = std::chrono::steady_clock;
+
+// The test suite's short run sets QX_TAVRO_BENCH_SHORT: fewer frames, briefer waits.
+inline bool shortRun()
+{
+    return std::getenv("QX_TAVRO_BENCH_SHORT") != nullptr;
+}
+
+// One application and main loop for the whole program, torn down in reverse order.
+struct Application {
+    std::unique_ptr<QCoreApplication> app;
+    std::unique_ptr<QtMainLoop> loop;
+    test::FakeDesktop desktop;
+
+    Application()
+    {
+        static int argc = 1;
+        static char name[] = "EngineBenchmarks";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QCoreApplication>(argc, argv);
+        loop = std::make_unique<QtMainLoop>();
+    }
+    ~Application()
+    {
+        loop.reset();
+        app.reset();
+    }
+};
+
+inline Application& application()
+{
+    static Application instance;
+    return instance;
+}
+
+// Counts the readings that reach it and notes when the last one did; answers at once.
+class CountingSink final : public OutputSink {
+public:
+    std::string name() const override { return "Count"; }
+    void emit(const Reading&, const DeviceProfile&, std::int64_t, Done done) override
+    {
+        lastEmit = Clock::now();
+        ++count;
+        if (onEmit) {
+            onEmit();
+        }
+        done(std::nullopt);
+    }
+
+    std::int64_t count = 0;
+    Clock::time_point lastEmit;
+    std::function<void()> onEmit;
+};
+
+// Runs the Qt loop until done() holds; checked on every delivery and every 5 ms.
+inline bool runUntil(const std::function<bool()>& done, CountingSink& sink,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(60))
+{
+    if (done()) {
+        return true;
+    }
+    const auto deadline = Clock::now() + timeout;
+    QEventLoop wait;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &wait, [&] {
+        if (done() || Clock::now() >= deadline) {
+            wait.quit();
+        }
+    });
+    check.start(5);
+    sink.onEmit = [&] {
+        if (done()) {
+            wait.quit();
+        }
+    };
+    wait.exec();
+    sink.onEmit = {};
+    return done();
+}
+
+// Runs the Qt loop for a while, doing nothing else.
+inline void idleFor(std::chrono::milliseconds duration)
+{
+    QEventLoop wait;
+    QTimer::singleShot(duration, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// Writes all of bytes to a non-blocking master, waiting whenever the line is full.
+inline bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const auto written = ::write(fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        }
+        pollfd ready{fd, POLLOUT, 0};
+        ::poll(&ready, 1, 1000);
+    }
+    return true;
+}
+
+// An engine running `devices` devices, each a pseudo-terminal whose master the benchmark
+// writes as the instrument. Frames are "<number> g" with CR LF; every reading passes.
+struct Devices {
+    std::vector<PseudoTerminalPair> lines;
+    std::vector<DeviceProfile> profiles;
+    std::shared_ptr<CountingSink> sink = std::make_shared<CountingSink>();
+    std::shared_ptr<Engine> engine;
+
+    explicit Devices(int devices)
+    {
+        Application& app = application();
+        for (int index = 0; index < devices; ++index) {
+            lines.push_back(PseudoTerminalPair::open());
+            DeviceProfile profile{.name = "Scale " + std::to_string(index + 1),
+                                  .source = SourceKind::Serial{lines.back().slavePath}};
+            profile.parse.pattern = R"(^(?<value>-?\d+\.\d+) (?<unit>g)$)";
+            profile.output.typing.reset();
+            profiles.push_back(profile);
+        }
+        Platform platform{
+            .loop = *app.loop,
+            .keyboard = app.desktop.keyboard,
+            .pasteboard = app.desktop.pasteboard,
+            .scripts = app.desktop.scripts,
+            .scanPorts = [] { return PortEnumerator::Ports{}; },
+            .watchPorts = [] { return std::unique_ptr<PortMonitor>(); },
+        };
+        engine = Engine::create(platform, AppConfig{.devices = profiles}, Engine::Sinks{sink});
+        engine->start();
+    }
+
+    ~Devices()
+    {
+        engine->shutdown();
+        engine.reset();
+    }
+
+    bool connected()
+    {
+        return runUntil(
+            [this] {
+                for (const auto& [id, status] : engine->statuses()) {
+                    if (!status->isConnected()) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            *sink, std::chrono::seconds(10));
+    }
+
+    int master(std::size_t device) const { return lines[device].master.get(); }
+};
+
+// Process CPU time, user and system, of all threads.
+inline std::chrono::microseconds cpuTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::duration_cast<std::chrono::microseconds>(
+                                                   std::chrono::nanoseconds(now.tv_nsec));
+}
+
+// Resident set size in bytes.
+inline double residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+} // namespace tavro::bench

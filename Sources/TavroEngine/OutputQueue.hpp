@@ -1,0 +1,80 @@
+#pragma once
+
+#include "TavroCore/DeviceProfile.hpp"
+#include "TavroCore/Reading.hpp"
+#include "TavroOutput/OutputSink.hpp"
+#include "TavroPlatform/MainLoop.hpp"
+#include "TavroPlatform/Uuid.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavro {
+
+// The readings of every device on their way to the sinks, strictly in arrival order. One
+// drain at a time runs on the main loop: it takes the oldest entry, hands it to each sink
+// in turn, waiting for one to finish before the next begins, reports the sinks' reasons
+// ("name: reason") and goes on until the queue is empty. Main thread only.
+//
+// A sink that answers at once lets the drain go on in the same loop iteration, without
+// recursion; one that answers later resumes it through the loop. The drain holds the
+// owner handed to enqueue() until the queue is empty, and the owner must own this queue,
+// so neither goes away under a running drain.
+class OutputQueue {
+public:
+    using Sinks = std::vector<std::shared_ptr<OutputSink>>;
+    // The running number passed to the sinks, read when the entry is taken out.
+    using CounterOf = std::function<std::int64_t(const Uuid& deviceID)>;
+    // Called once per reading after its last sink; errors is empty when every sink delivered.
+    using Delivered =
+        std::function<void(const Reading& reading, const DeviceProfile& profile, std::vector<std::string> errors)>;
+
+    OutputQueue(MainLoop& loop, Sinks sinks, CounterOf counterOf, Delivered delivered);
+
+    OutputQueue(const OutputQueue&) = delete;
+    OutputQueue& operator=(const OutputQueue&) = delete;
+
+    const Sinks& sinks() const { return sinks_; }
+    // True from the first enqueue until the drain has emptied the queue.
+    bool draining() const { return draining_; }
+    // Entries not yet taken out.
+    std::size_t waiting() const { return queue_.size(); }
+
+    // Appends the entry; unless a drain runs, posts one that keeps owner alive.
+    void enqueue(Reading reading, DeviceProfile profile, std::shared_ptr<void> owner);
+
+private:
+    struct Entry {
+        Reading reading;
+        DeviceProfile profile;
+    };
+    // The entry the sinks are working on.
+    struct Delivery {
+        Entry entry;
+        std::int64_t counter = 0;
+        std::vector<std::string> errors;
+        std::size_t nextSink = 0;
+    };
+
+    // Runs until the queue is empty or a sink has not answered yet.
+    void drain(const std::shared_ptr<void>& owner);
+    // Starts the next sink; false when it has not answered yet.
+    bool emitToNextSink(const std::shared_ptr<void>& owner);
+    void record(const OutputSink& sink, const OutputSink::Result& result);
+
+    MainLoop& loop_;
+    const Sinks sinks_;
+    const CounterOf counterOf_;
+    const Delivered delivered_;
+    std::deque<Entry> queue_;
+    std::optional<Delivery> current_;
+    bool draining_ = false;
+};
+
+} // namespace tavro

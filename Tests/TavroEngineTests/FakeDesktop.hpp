@@ -1,0 +1,42 @@
+#pragma once
+
+#include "TavroPlatform/KeyboardEvents.hpp"
+#include "TavroPlatform/Pasteboard.hpp"
+#include "TavroPlatform/ScriptRunner.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavro::test {
+
+// A desktop without a display: the engine's default typer and spreadsheet bridge can be
+// made, and refuse, but nothing here is ever typed, pasted or run.
+struct NoKeyboard final : KeyboardEvents {
+    bool mayPostEvents() override { return false; }
+    bool secureInputEnabled() override { return false; }
+    bool modifiersHeld() override { return false; }
+    std::optional<std::string> frontmostApplication() override { return std::nullopt; }
+    void typeText(std::u16string_view) override {}
+    void pressKey(KeyboardKey) override {}
+    void pressPasteChord() override {}
+};
+
+struct NoPasteboard final : Pasteboard {
+    std::vector<PasteboardItem> contents() override { return {}; }
+    void setText(std::string_view) override {}
+    void restore(const std::vector<PasteboardItem>&) override {}
+};
+
+struct NoScripts final : ScriptRunner {
+    ScriptOutcome run(std::string_view) override { return {.failure = "no script runner here"}; }
+};
+
+// The three together, for filling a Platform.
+struct FakeDesktop {
+    NoKeyboard keyboard;
+    NoPasteboard pasteboard;
+    NoScripts scripts;
+};
+
+} // namespace tavro::test
