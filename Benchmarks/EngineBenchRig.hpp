@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -196,17 +197,23 @@ inline std::chrono::microseconds cpuTime()
                                                    std::chrono::nanoseconds(now.tv_nsec));
 }
 
-// Resident set size in bytes.
-inline double residentBytes()
+// A resident size from /proc/self/status in bytes: "VmRSS" for all of it, "RssAnon" for
+// the process's own memory without mapped files (libraries, ICU data).
+inline double residentBytes(std::string_view field = "VmRSS")
 {
-    long pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
+    double kilobytes = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            const std::string_view text(line);
+            if (text.substr(0, field.size()) == field && text.size() > field.size() && text[field.size()] == ':') {
+                kilobytes = std::strtod(line + field.size() + 1, nullptr);
+                break;
+            }
         }
-        std::fclose(statm);
+        std::fclose(status);
     }
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+    return kilobytes * 1024.0;
 }
 
 } // namespace tavro::bench

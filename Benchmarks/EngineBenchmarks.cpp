@@ -10,6 +10,8 @@
 #include <cmath>
 #include <thread>
 
+#include <malloc.h>
+
 namespace tavro {
 namespace {
 
@@ -43,11 +45,14 @@ void memoryWithFullMonitors(benchmark::State& state)
 {
     bench::application();
     const double before = bench::residentBytes();
+    const double anonymousBefore = bench::residentBytes("RssAnon");
     bench::Devices devices(16);
     if (!devices.connected()) {
         state.SkipWithError("the devices did not connect");
         return;
     }
+    const double connected = bench::residentBytes("RssAnon");
+    const auto heapBefore = mallinfo2();
     constexpr int perDevice = 640; // more entries than a monitor keeps
     bool failed = false;
     for (auto _ : state) {
@@ -69,8 +74,25 @@ void memoryWithFullMonitors(benchmark::State& state)
         }
     }
     const double after = bench::residentBytes();
+    const double anonymousAfter = bench::residentBytes("RssAnon");
+    // What the entries themselves hold, apart from allocator arenas and queues.
+    double held = 0;
+    for (const auto& [id, status] : devices.engine->statuses()) {
+        for (const auto& entry : status->monitor()) {
+            held += double(sizeof entry) + double(entry.bytes.capacity()) +
+                    (entry.text.capacity() > 15 ? double(entry.text.capacity() + 1) : 0.0);
+        }
+    }
+    state.counters["entries_MiB"] = held / mebibyte;
+    // The heap still in use after the traffic, as against the high-water mark that the
+    // burst left in the resident size.
+    const auto heapAfter = mallinfo2();
+    state.counters["traffic_heap_MiB"] = (double(heapAfter.uordblks) - double(heapBefore.uordblks)) / mebibyte;
     state.counters["rss_MiB"] = after / mebibyte;
     state.counters["engine_MiB"] = (after - before) / mebibyte;
+    // Anonymous memory only: what the sixteen devices and their traffic took.
+    state.counters["engine_anon_MiB"] = (anonymousAfter - anonymousBefore) / mebibyte;
+    state.counters["traffic_anon_MiB"] = (anonymousAfter - connected) / mebibyte;
 }
 
 // From the moment a frame's last byte is written to the moment the sink has it.

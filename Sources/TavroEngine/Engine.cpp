@@ -36,7 +36,7 @@ std::shared_ptr<Engine> Engine::create(Platform platform, AppConfig config, std:
 Engine::Engine(Token, Platform platform, AppConfig config, std::optional<Sinks> sinks)
     : platform_(std::move(platform)),
       config_(std::move(config)),
-      typer_(std::make_shared<KeystrokeTyper>(platform_.loop, platform_.keyboard, platform_.pasteboard)),
+      typer_(std::make_shared<KeystrokeTyper>(platform_.loop, platform_.keyboard, platform_.pasteboard, platform_.clock)),
       enumerator_(platform_.makePortEnumerator()),
       output_(
           platform_.loop,
@@ -156,9 +156,11 @@ void Engine::startSession(const DeviceProfile& profile, const std::shared_ptr<De
         }
         return path;
     };
-    session->onEmit = [weak](const Reading& reading, const DeviceProfile& profile) {
+    // The session runs this profile for good: its readings share one copy in the queue.
+    session->onEmit = [weak, shared = std::make_shared<const DeviceProfile>(profile)](const Reading& reading,
+                                                                                    const DeviceProfile&) {
         if (const auto self = weak.lock()) {
-            self->enqueue(reading, profile);
+            self->enqueue(reading, shared);
         }
     };
     sessions_[profile.id] = session;
@@ -253,9 +255,9 @@ void Engine::injectTestFrame(const Uuid& deviceID, std::string_view line)
     }
 }
 
-void Engine::enqueue(const Reading& reading, const DeviceProfile& profile)
+void Engine::enqueue(const Reading& reading, std::shared_ptr<const DeviceProfile> profile)
 {
-    output_.enqueue(reading, profile, shared_from_this());
+    output_.enqueue(reading, std::move(profile), shared_from_this());
 }
 
 void Engine::delivered(const Reading& reading, const DeviceProfile& profile, const std::vector<std::string>& errors)

@@ -51,8 +51,8 @@ public:
     using Statuses = std::map<Uuid, std::shared_ptr<DeviceStatus>>;
     using Ports = PortEnumerator::Ports;
     // Called once per delivered reading; errors holds "sink name: reason" per failing sink.
-    using EmittedHook =
-        std::function<void(const Reading& reading, const DeviceProfile& profile, const std::vector<std::string>& errors)>;
+    using EmittedHook = std::function<void(const Reading& reading, const DeviceProfile& profile,
+                                           const std::vector<std::string>& errors)>;
 
     // Holds the configuration and starts nothing: no statuses, sessions or port watching
     // until start() or apply(). Without sinks the outputs are the engine's typer, a CSV
@@ -124,7 +124,7 @@ private:
     std::optional<std::string> resolvePort(const std::string& path, const std::optional<PortMatch>& match) const;
     void portsAnnounced(const Ports& ports);
     void storePorts(Ports ports);
-    void enqueue(const Reading& reading, const DeviceProfile& profile);
+    void enqueue(const Reading& reading, std::shared_ptr<const DeviceProfile> profile);
     void delivered(const Reading& reading, const DeviceProfile& profile, const std::vector<std::string>& errors);
 
     const Platform platform_;

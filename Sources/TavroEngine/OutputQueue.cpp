@@ -9,7 +9,7 @@ OutputQueue::OutputQueue(MainLoop& loop, Sinks sinks, CounterOf counterOf, Deliv
 {
 }
 
-void OutputQueue::enqueue(Reading reading, DeviceProfile profile, std::shared_ptr<void> owner)
+void OutputQueue::enqueue(Reading reading, std::shared_ptr<const DeviceProfile> profile, std::shared_ptr<void> owner)
 {
     queue_.push_back({std::move(reading), std::move(profile)});
     if (draining_) {
@@ -31,7 +31,7 @@ void OutputQueue::drain(const std::shared_ptr<void>& owner)
             queue_.pop_front();
             // Now, not at enqueue: readings counted while an earlier one was being typed
             // all see the count as it stands when their turn comes.
-            const std::int64_t counter = counterOf_(entry.profile.id);
+            const std::int64_t counter = counterOf_(entry.profile->id);
             current_.emplace(Delivery{.entry = std::move(entry), .counter = counter});
         }
         if (current_->nextSink < sinks_.size()) {
@@ -42,7 +42,7 @@ void OutputQueue::drain(const std::shared_ptr<void>& owner)
         }
         Delivery done = std::move(*current_);
         current_.reset();
-        delivered_(done.entry.reading, done.entry.profile, std::move(done.errors));
+        delivered_(done.entry.reading, *done.entry.profile, std::move(done.errors));
     }
 }
 
@@ -54,7 +54,7 @@ bool OutputQueue::emitToNextSink(const std::shared_ptr<void>& owner)
     };
     const std::shared_ptr<OutputSink>& sink = sinks_[current_->nextSink++];
     auto answer = std::make_shared<Answer>();
-    sink->emit(current_->entry.reading, current_->entry.profile, current_->counter,
+    sink->emit(current_->entry.reading, *current_->entry.profile, current_->counter,
                [this, owner, answer, sink = sink.get()](OutputSink::Result result) {
                    if (!answer->emitReturned) {
                        answer->result = std::move(result);

@@ -46,13 +46,14 @@ public:
     // Entries not yet taken out.
     std::size_t waiting() const { return queue_.size(); }
 
-    // Appends the entry; unless a drain runs, posts one that keeps owner alive.
-    void enqueue(Reading reading, DeviceProfile profile, std::shared_ptr<void> owner);
+    // Appends the entry; unless a drain runs, posts one that keeps owner alive. A session's
+    // profile never changes, so its readings share one copy.
+    void enqueue(Reading reading, std::shared_ptr<const DeviceProfile> profile, std::shared_ptr<void> owner);
 
 private:
     struct Entry {
         Reading reading;
-        DeviceProfile profile;
+        std::shared_ptr<const DeviceProfile> profile;
     };
     // The entry the sinks are working on.
     struct Delivery {

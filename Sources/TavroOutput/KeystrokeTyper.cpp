@@ -44,8 +44,8 @@ bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 } // namespace
 
-KeystrokeTyper::KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pasteboard& pasteboard)
-    : loop_(loop), keyboard_(keyboard), pasteboard_(pasteboard), name_(Loc::loc("Typing"))
+KeystrokeTyper::KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pasteboard& pasteboard, Clock clock)
+    : loop_(loop), keyboard_(keyboard), pasteboard_(pasteboard), clock_(std::move(clock)), name_(Loc::loc("Typing"))
 {
 }
 
@@ -91,7 +91,7 @@ void KeystrokeTyper::emit(const Reading& reading, const DeviceProfile& profile, 
     }
     // Rendered before the modifier wait, so the time placeholders show this moment.
     auto tokens = OutputFormatter::render(typing.template_.str(), reading, typing.fractionDigits,
-                                          typing.decimalSeparator, counter, std::chrono::system_clock::now());
+                                          typing.decimalSeparator, counter, clock_());
     waitForModifiers(1, [this, tokens = std::move(tokens), method = typing.method, delay = typing.perChunkDelayMs,
                          done = std::move(done)]() mutable {
         auto finish = [done = std::move(done)] { done(std::nullopt); };

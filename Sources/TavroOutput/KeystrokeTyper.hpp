@@ -6,6 +6,7 @@
 #include "TavroPlatform/MainLoop.hpp"
 #include "TavroPlatform/Pasteboard.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,7 +22,11 @@ namespace tavro {
 // loop, keyboard and pasteboard must outlive the typer.
 class KeystrokeTyper final : public OutputSink {
 public:
-    KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pasteboard& pasteboard);
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    // The clock gives the time of the template's date and time placeholders.
+    KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pasteboard& pasteboard,
+                   Clock clock = std::chrono::system_clock::now);
     // Drops an emit in progress (its done is never called) and puts a clipboard that a
     // paste has replaced back at once.
     ~KeystrokeTyper() override;
@@ -73,6 +78,7 @@ private:
     MainLoop& loop_;
     KeyboardEvents& keyboard_;
     Pasteboard& pasteboard_;
+    Clock clock_;
     std::string name_;
     bool paused_ = false;
     std::shared_ptr<State> state_ = std::make_shared<State>();

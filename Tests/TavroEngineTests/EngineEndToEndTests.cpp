@@ -210,7 +210,8 @@ TEST_F(EngineEndToEnd, AStoppedSimulatorIsRetriedOnScheduleAndANewOneBehindTheAl
     ASSERT_TRUE(waitUntilConnected(scale));
 
     first->stop();
-    ASSERT_TRUE(waitFor([&] { return history.back() == "0 lost"; }));
+    const auto lastIs = [&](const std::string& entry) { return !history.empty() && history.back() == entry; };
+    ASSERT_TRUE(waitFor([&] { return lastIs("0 lost"); }));
     EXPECT_TRUE(status->lastError().has_value());
     // Where the old pseudo-terminal was, another test's may appear: point elsewhere.
     const std::string gone = (documents / "gone").string();
@@ -218,9 +219,9 @@ TEST_F(EngineEndToEnd, AStoppedSimulatorIsRetriedOnScheduleAndANewOneBehindTheAl
     loop.advance(999ms);
     EXPECT_EQ(attempts.size(), 1u);
     loop.advance(1ms);
-    ASSERT_TRUE(waitFor([&] { return history.back() == "1000 failed"; }));
+    ASSERT_TRUE(waitFor([&] { return lastIs("1000 failed"); }));
     loop.advance(2s);
-    ASSERT_TRUE(waitFor([&] { return history.back() == "3000 failed"; }));
+    ASSERT_TRUE(waitFor([&] { return lastIs("3000 failed"); }));
 
     // The port list changes: no waiting for the 4 s that are due next.
     const auto second = simulate("mtsics", 2.0);
