@@ -38,7 +38,7 @@ bool HotKeyCenter::installHandler()
     return handlerWorks_;
 }
 
-bool HotKeyCenter::registerHotKey(const HotKeySpec& spec, Action action)
+bool HotKeyCenter::registerHotKey(const HotKeySpec& shortcut, Action action)
 {
     // Shortcuts that could never fire are refused rather than reported as registered.
     if (!installHandler() || nextID_ > lastID) {
@@ -46,7 +46,7 @@ bool HotKeyCenter::registerHotKey(const HotKeySpec& spec, Action action)
     }
     // Used up also when the registration is refused.
     const std::uint32_t id = nextID_++;
-    if (!backend_->registerHotKey(spec.keyCode, spec.carbonModifiers, id)) {
+    if (!backend_->registerHotKey(shortcut.keyCode, shortcut.carbonModifiers, id)) {
         return false;
     }
     actions_[id] = std::move(action);

@@ -43,7 +43,7 @@ public:
     // refused it (held by another program, already registered here), when presses cannot
     // be delivered at all (no backend, or it could not be installed), or when the ids are
     // used up. Nothing is stored then.
-    bool registerHotKey(const HotKeySpec& spec, Action action);
+    bool registerHotKey(const HotKeySpec& shortcut, Action action);
 
     // Unregisters every shortcut registered here and forgets their actions. Ids go on
     // growing.

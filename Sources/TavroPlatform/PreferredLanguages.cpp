@@ -1,6 +1,7 @@
 #include "TavroPlatform/PreferredLanguages.hpp"
 
-#include <cstdlib>
+#include "TavroPlatform/Environment.hpp"
+
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -9,12 +10,6 @@ namespace tavro {
 
 namespace {
 
-std::string environmentValue(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
 std::mutex overrideMutex;
 std::optional<std::vector<std::string>> languagesOverride;
 
@@ -22,8 +17,8 @@ std::optional<std::vector<std::string>> languagesOverride;
 
 LocaleEnvironment LocaleEnvironment::fromProcess()
 {
-    return {environmentValue("LANGUAGE"), environmentValue("LC_ALL"), environmentValue("LC_MESSAGES"),
-            environmentValue("LANG")};
+    return {environmentVariable("LANGUAGE").value_or(""), environmentVariable("LC_ALL").value_or(""), environmentVariable("LC_MESSAGES").value_or(""),
+            environmentVariable("LANG").value_or("")};
 }
 
 std::vector<std::string> preferredLanguages(const LocaleEnvironment& environment)

@@ -1,9 +1,10 @@
 #include "TavroPlatform/UserFolders.hpp"
 
+#include "TavroPlatform/Environment.hpp"
+
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -46,12 +47,6 @@ std::optional<std::filesystem::path> documentsFromUserDirs(const std::string& te
     return std::nullopt;
 }
 
-std::optional<std::string> processEnvironment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
 std::string passwordHome()
 {
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
@@ -76,14 +71,14 @@ UserFolders UserFolders::resolve(const std::function<std::optional<std::string>(
 
 UserFolders UserFolders::current()
 {
-    const auto base = resolve(processEnvironment, std::nullopt);
+    const auto base = resolve(environmentVariable, std::nullopt);
     std::optional<std::string> userDirs;
     if (std::ifstream file(base.configHome / "user-dirs.dirs"); file) {
         std::ostringstream text;
         text << file.rdbuf();
         userDirs = text.str();
     }
-    return userDirs ? resolve(processEnvironment, userDirs) : base;
+    return userDirs ? resolve(environmentVariable, userDirs) : base;
 }
 
 } // namespace tavro

@@ -1,20 +1,15 @@
 #include "TavroPlatform/UserLocale.hpp"
 
+#include "TavroPlatform/Environment.hpp"
+
 #include <unicode/dcfmtsym.h>
 #include <unicode/locid.h>
 
-#include <cstdlib>
 #include <mutex>
 
 namespace tavro {
 
 namespace {
-
-std::string environmentValue(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
 
 std::mutex overrideMutex;
 // Outer optional: whether an override is set; inner: the locale it selects, if any.
@@ -24,8 +19,8 @@ std::optional<std::optional<std::string>> localeOverride;
 
 UserLocaleEnvironment UserLocaleEnvironment::fromProcess()
 {
-    return {environmentValue("LC_ALL"), environmentValue("LC_NUMERIC"), environmentValue("LC_TIME"),
-            environmentValue("LANG")};
+    return {environmentVariable("LC_ALL").value_or(""), environmentVariable("LC_NUMERIC").value_or(""), environmentVariable("LC_TIME").value_or(""),
+            environmentVariable("LANG").value_or("")};
 }
 
 std::optional<std::string> icuLocaleID(std::string_view posixName)

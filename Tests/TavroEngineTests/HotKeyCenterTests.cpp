@@ -38,7 +38,7 @@ struct FakeHotKeys final : HotKeyBackend {
     void unregisterHotKey(std::uint32_t id) override { registered.erase(id); }
 };
 
-HotKeySpec spec(std::uint32_t keyCode) { return HotKeySpec{keyCode, 256 + 512, "⇧⌘?"}; }
+HotKeySpec shortcut(std::uint32_t keyCode) { return HotKeySpec{keyCode, 256 + 512, "⇧⌘?"}; }
 
 class HotKeyCenterTest : public testing::Test {
 protected:
@@ -59,9 +59,9 @@ protected:
 TEST_F(HotKeyCenterTest, RefusedRegistrationUsesUpItsIdAndStoresNothing)
 {
     fake->refused = {2};
-    EXPECT_TRUE(center.registerHotKey(spec(1), record(1)));
-    EXPECT_FALSE(center.registerHotKey(spec(2), record(2)));
-    EXPECT_TRUE(center.registerHotKey(spec(3), record(3)));
+    EXPECT_TRUE(center.registerHotKey(shortcut(1), record(1)));
+    EXPECT_FALSE(center.registerHotKey(shortcut(2), record(2)));
+    EXPECT_TRUE(center.registerHotKey(shortcut(3), record(3)));
 
     EXPECT_EQ(fake->asked, (std::vector<std::uint32_t>{1, 2, 3}));
     EXPECT_EQ(fake->registered, (std::map<std::uint32_t, std::uint32_t>{{1, 1}, {3, 3}}));
@@ -74,25 +74,25 @@ TEST_F(HotKeyCenterTest, RefusedRegistrationUsesUpItsIdAndStoresNothing)
 TEST_F(HotKeyCenterTest, InstallsTheHandlerAtTheFirstRegistrationOnly)
 {
     EXPECT_EQ(fake->installCount, 0);
-    center.registerHotKey(spec(1), record(1));
-    center.registerHotKey(spec(2), record(2));
+    center.registerHotKey(shortcut(1), record(1));
+    center.registerHotKey(shortcut(2), record(2));
     center.unregisterAll();
-    center.registerHotKey(spec(3), record(3));
+    center.registerHotKey(shortcut(3), record(3));
     EXPECT_EQ(fake->installCount, 1);
 }
 
 TEST_F(HotKeyCenterTest, UnregisterAllReleasesEveryShortcutAndIdsGoOnGrowing)
 {
     for (const std::uint32_t key : {1u, 2u, 3u}) {
-        center.registerHotKey(spec(key), record(int(key)));
+        center.registerHotKey(shortcut(key), record(int(key)));
     }
     center.unregisterAll();
     EXPECT_TRUE(fake->registered.empty());
     center.fire(1);
     EXPECT_TRUE(fired.empty());
 
-    EXPECT_TRUE(center.registerHotKey(spec(1), record(4)));
-    EXPECT_TRUE(center.registerHotKey(spec(2), record(5)));
+    EXPECT_TRUE(center.registerHotKey(shortcut(1), record(4)));
+    EXPECT_TRUE(center.registerHotKey(shortcut(2), record(5)));
     EXPECT_EQ(fake->asked, (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
     center.fire(4);
     EXPECT_EQ(fired, (std::vector{4}));
@@ -100,8 +100,8 @@ TEST_F(HotKeyCenterTest, UnregisterAllReleasesEveryShortcutAndIdsGoOnGrowing)
 
 TEST_F(HotKeyCenterTest, PressRunsItsActionOnALaterTurnOfTheLoop)
 {
-    center.registerHotKey(spec(1), record(1));
-    center.registerHotKey(spec(2), record(2));
+    center.registerHotKey(shortcut(1), record(1));
+    center.registerHotKey(shortcut(2), record(2));
 
     fake->onPressed(2);
     EXPECT_TRUE(fired.empty());
@@ -118,10 +118,10 @@ TEST_F(HotKeyCenterTest, PressRunsItsActionOnALaterTurnOfTheLoop)
 
 TEST_F(HotKeyCenterTest, ActionMayReplaceTheShortcutsWhileItRuns)
 {
-    center.registerHotKey(spec(1), [this] {
+    center.registerHotKey(shortcut(1), [this] {
         fired.push_back(1);
         center.unregisterAll();
-        center.registerHotKey(spec(1), record(2));
+        center.registerHotKey(shortcut(1), record(2));
     });
     center.fire(1);
     center.fire(2);
@@ -132,7 +132,7 @@ TEST_F(HotKeyCenterTest, BackendIsSetOnce)
 {
     auto other = std::make_shared<FakeHotKeys>();
     center.setBackend(other, loop);
-    EXPECT_TRUE(center.registerHotKey(spec(1), record(1)));
+    EXPECT_TRUE(center.registerHotKey(shortcut(1), record(1)));
     EXPECT_EQ(fake->registered.size(), 1u);
     EXPECT_EQ(other->installCount, 0);
 }
@@ -142,13 +142,13 @@ TEST_F(HotKeyCenterTest, BackendIsSetOnce)
 TEST_F(HotKeyCenterTest, RefusesShortcutsWhenPressesCannotBeDelivered)
 {
     fake->installs = false;
-    EXPECT_FALSE(center.registerHotKey(spec(1), record(1)));
-    EXPECT_FALSE(center.registerHotKey(spec(2), record(2)));
+    EXPECT_FALSE(center.registerHotKey(shortcut(1), record(1)));
+    EXPECT_FALSE(center.registerHotKey(shortcut(2), record(2)));
     EXPECT_TRUE(fake->asked.empty());
     EXPECT_EQ(fake->installCount, 1);
 
     HotKeyCenter withoutBackend;
-    EXPECT_FALSE(withoutBackend.registerHotKey(spec(1), record(1)));
+    EXPECT_FALSE(withoutBackend.registerHotKey(shortcut(1), record(1)));
 }
 
 class HotKeyCenterEndOfIdsTest : public HotKeyCenterTest {
@@ -158,10 +158,10 @@ protected:
 
 TEST_F(HotKeyCenterEndOfIdsTest, RefusesRatherThanWrapToZeroOrReuse)
 {
-    EXPECT_TRUE(center.registerHotKey(spec(1), record(1)));
-    EXPECT_FALSE(center.registerHotKey(spec(2), record(2)));
+    EXPECT_TRUE(center.registerHotKey(shortcut(1), record(1)));
+    EXPECT_FALSE(center.registerHotKey(shortcut(2), record(2)));
     center.unregisterAll();
-    EXPECT_FALSE(center.registerHotKey(spec(3), record(3)));
+    EXPECT_FALSE(center.registerHotKey(shortcut(3), record(3)));
     EXPECT_EQ(fake->asked, (std::vector<std::uint32_t>{4294967294u}));
 
     center.fire(0);
