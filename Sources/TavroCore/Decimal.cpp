@@ -78,6 +78,21 @@ std::optional<std::size_t> readDigits(std::string_view text, std::size_t& pos, D
     return pos - start;
 }
 
+// Reads an optional "." and the digits after it; returns how many there are (0 without a
+// point), or nothing when the point has no digits after it or they do not fit.
+std::optional<std::size_t> readFraction(std::string_view text, std::size_t& pos, DigitAccumulator& acc)
+{
+    if (pos >= text.size() || text[pos] != '.') {
+        return 0;
+    }
+    ++pos;
+    const auto digits = readDigits(text, pos, acc);
+    if (!digits || *digits == 0) {
+        return std::nullopt;
+    }
+    return digits;
+}
+
 std::weak_ordering compareMagnitude(Coefficient a, int exponentA, Coefficient b, int exponentB)
 {
     if (a == 0 || b == 0) {
@@ -128,19 +143,14 @@ std::optional<Decimal> Decimal::parsePlain(std::string_view text)
     if (!integerDigits || *integerDigits == 0) {
         return std::nullopt;
     }
-    std::size_t fractionDigits = 0;
-    if (pos < text.size() && text[pos] == '.') {
-        ++pos;
-        const auto digits = readDigits(text, pos, acc);
-        if (!digits || *digits == 0) {
-            return std::nullopt;
-        }
-        fractionDigits = *digits;
-    }
-    if (pos != text.size() || fractionDigits > static_cast<std::size_t>(-minExponent)) {
+    const auto fractionDigits = readFraction(text, pos, acc);
+    if (!fractionDigits) {
         return std::nullopt;
     }
-    return Decimal(negative, acc.value, -static_cast<int>(fractionDigits));
+    if (pos != text.size() || *fractionDigits > static_cast<std::size_t>(-minExponent)) {
+        return std::nullopt;
+    }
+    return Decimal(negative, acc.value, -static_cast<int>(*fractionDigits));
 }
 
 std::optional<Decimal> Decimal::parseJSON(std::string_view text)
@@ -159,14 +169,9 @@ std::optional<Decimal> Decimal::parseJSON(std::string_view text)
     } else if (!readDigits(text, pos, acc)) {
         return std::nullopt;
     }
-    std::size_t fractionDigits = 0;
-    if (pos < text.size() && text[pos] == '.') {
-        ++pos;
-        const auto digits = readDigits(text, pos, acc);
-        if (!digits || *digits == 0) {
-            return std::nullopt;
-        }
-        fractionDigits = *digits;
+    const auto fractionDigits = readFraction(text, pos, acc);
+    if (!fractionDigits) {
+        return std::nullopt;
     }
     long long exponent = 0;
     if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
@@ -201,7 +206,7 @@ std::optional<Decimal> Decimal::parseJSON(std::string_view text)
     }
     // Many fraction digits may be balanced by the exponent ("0.0001e4"); the text's length
     // keeps the difference far from overflowing.
-    exponent -= static_cast<long long>(fractionDigits);
+    exponent -= static_cast<long long>(*fractionDigits);
     if (!exponentInRange(exponent)) {
         return std::nullopt;
     }
