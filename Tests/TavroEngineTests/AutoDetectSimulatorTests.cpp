@@ -1,5 +1,6 @@
 #include "TavroEngine/AutoDetect.hpp"
 
+#include "Support/PseudoTerminal.hpp"
 #include "TavroCore/TemplateLibrary.hpp"
 #include "TavroSimKit/GenericSim.hpp"
 #include "TavroSimKit/MTSICSSim.hpp"
@@ -69,6 +70,17 @@ TEST(AutoDetectSimulator, InstrumentThatOnlyPrintsIsFoundByListening)
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].id(), "mettler-toledo-continuous9600 8N1");
     EXPECT_FALSE(hits[0].sample.empty());
+}
+
+TEST(AutoDetectSimulator, SilentPortGivesNoHit)
+{
+    // A line that is there but never answers: the probe goes unanswered and the
+    // listening capture stays empty.
+    test::PseudoTerminal line;
+    const auto hits = AutoDetect::run(line.path(), delivered({"mettler-mtsics", "generic-barcode"}), false, {},
+                                      quickListen);
+    EXPECT_TRUE(hits.empty());
+    EXPECT_NE(line.readPending().find("SI\r\n"), std::string::npos) << "the probe was sent";
 }
 
 TEST(AutoDetectSimulator, MissingPortEndsEveryCaptureAtOnce)
