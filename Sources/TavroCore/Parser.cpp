@@ -1,34 +1,18 @@
 #include "TavroCore/Parser.hpp"
 
 #include "TavroCore/Escapes.hpp"
+#include "TavroCore/ParserPattern.hpp"
 #include "TavroCore/TextReplace.hpp"
 #include "TavroCore/ToledoContinuous.hpp"
 
-#include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace tavro {
-
-struct ParserPattern {
-    std::unique_ptr<icu::RegexPattern> pattern;
-    // Numbers of the named groups; -1 when the pattern has no such group.
-    std::int32_t value = -1;
-    std::int32_t unit = -1;
-    std::int32_t status = -1;
-    std::int32_t sign = -1;
-    std::int32_t id = -1;
-
-    // Making a matcher costs more than most matches, so finished ones wait here for the
-    // next parse, on whichever thread it runs.
-    mutable std::mutex spareMutex;
-    mutable std::vector<std::unique_ptr<icu::RegexMatcher>> spareMatchers;
-};
 
 namespace {
 
@@ -106,117 +90,6 @@ Span trimmed(const icu::UnicodeString& line, Span span)
     return span;
 }
 
-std::int32_t groupNumber(const icu::RegexPattern& pattern, const char* name)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const std::int32_t number = pattern.groupNumberFromName(name, -1, status);
-    return U_SUCCESS(status) ? number : -1;
-}
-
-std::string describe(UErrorCode status, const UParseError& where)
-{
-    std::string text = "Regex: ";
-    text += u_errorName(status);
-    if (where.line > 1) {
-        text += " (line " + std::to_string(where.line) + ", position " + std::to_string(where.offset) + ")";
-    } else if (where.offset > 0) {
-        text += " (position " + std::to_string(where.offset) + ")";
-    }
-    return text;
-}
-
-// The compiled expression, or null with the reason in failure.
-std::shared_ptr<const ParserPattern> compile(const Text& source, std::uint32_t flags, std::string& failure)
-{
-    UParseError where{};
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexPattern> pattern(
-        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(source.str()), flags, where, status));
-    if (U_FAILURE(status) || !pattern) {
-        failure = describe(status, where);
-        return nullptr;
-    }
-    auto compiled = std::make_shared<ParserPattern>();
-    compiled->value = groupNumber(*pattern, "value");
-    compiled->unit = groupNumber(*pattern, "unit");
-    compiled->status = groupNumber(*pattern, "status");
-    compiled->sign = groupNumber(*pattern, "sign");
-    compiled->id = groupNumber(*pattern, "id");
-    compiled->pattern = std::move(pattern);
-    return compiled;
-}
-
-enum class Outcome { found, notFound, failed };
-
-// A matcher borrowed from a pattern's spares (or newly made) and returned when done.
-class MatcherLease {
-public:
-    MatcherLease() = default;
-    explicit MatcherLease(const ParserPattern& pattern) : pattern_(&pattern)
-    {
-        std::lock_guard lock(pattern.spareMutex);
-        if (!pattern.spareMatchers.empty()) {
-            matcher_ = std::move(pattern.spareMatchers.back());
-            pattern.spareMatchers.pop_back();
-        }
-    }
-    MatcherLease(MatcherLease&&) = default;
-    MatcherLease& operator=(MatcherLease&&) = delete;
-    ~MatcherLease()
-    {
-        if (matcher_) {
-            std::lock_guard lock(pattern_->spareMutex);
-            pattern_->spareMatchers.push_back(std::move(matcher_));
-        }
-    }
-
-    // The matcher set to line, which must outlive the lease's use of it.
-    icu::RegexMatcher* reset(const icu::UnicodeString& line, std::int32_t timeLimit)
-    {
-        if (matcher_) {
-            matcher_->reset(line);
-            return matcher_.get();
-        }
-        UErrorCode status = U_ZERO_ERROR;
-        matcher_.reset(pattern_->pattern->matcher(line, status));
-        if (matcher_ && U_SUCCESS(status)) {
-            matcher_->setTimeLimit(timeLimit, status); // kept across resets
-        }
-        if (U_FAILURE(status)) {
-            matcher_.reset();
-        }
-        return matcher_.get();
-    }
-
-    const icu::RegexMatcher& operator*() const { return *matcher_; }
-
-private:
-    const ParserPattern* pattern_ = nullptr;
-    std::unique_ptr<icu::RegexMatcher> matcher_;
-};
-
-struct Search {
-    Outcome outcome = Outcome::failed;
-    MatcherLease matcher;
-};
-
-// The first match anywhere in line. Failed when ICU gives up, above all on the time limit.
-// The matcher refers to line, which must outlive it.
-Search search(const ParserPattern& pattern, const icu::UnicodeString& line, std::int32_t timeLimit)
-{
-    MatcherLease lease(pattern);
-    icu::RegexMatcher* matcher = lease.reset(line, timeLimit);
-    if (!matcher) {
-        return {};
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const bool found = matcher->find(status);
-    if (U_FAILURE(status)) {
-        return {};
-    }
-    return {found ? Outcome::found : Outcome::notFound, std::move(lease)};
-}
-
 // Where the group matched; absent when the pattern lacks it or it took no part in the match.
 std::optional<Span> group(const icu::RegexMatcher& matcher, std::int32_t number)
 {
@@ -292,7 +165,7 @@ Parser::Parser(ParseRule rule, std::int32_t matchTimeLimit) : rule_(std::move(ru
 {
     const std::uint32_t flags = rule_.caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0;
     std::string failure;
-    main_ = compile(rule_.pattern, flags, failure);
+    main_ = compilePattern(rule_.pattern, flags, failure);
     if (!main_) {
         compileError_ = failure;
     } else if (rule_.pattern.str().find("(?<value>") == std::string::npos) {
@@ -300,10 +173,10 @@ Parser::Parser(ParseRule rule, std::int32_t matchTimeLimit) : rule_(std::move(ru
         compileError_ = "Regex braucht eine Gruppe (?<value>...)";
     }
     if (rule_.ignorePattern) {
-        ignore_ = compile(*rule_.ignorePattern, flags, failure);
+        ignore_ = compilePattern(*rule_.ignorePattern, flags, failure);
     }
     if (rule_.errorPattern) {
-        error_ = compile(*rule_.errorPattern, flags, failure);
+        error_ = compilePattern(*rule_.errorPattern, flags, failure);
     }
 }
 

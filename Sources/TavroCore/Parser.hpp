@@ -15,12 +15,11 @@
 
 namespace tavro {
 
-// A compiled ICU expression with the numbers of its named groups; immutable once built.
 struct ParserPattern;
 
 // Turns frames into parse results by a ParseRule, compiled once. Copies share the
-// immutable compiled expressions and each parse makes its own matcher, so copies may
-// parse concurrently on different threads.
+// compiled expressions and each parse borrows a matcher of its own, so copies may parse
+// concurrently on different threads.
 class Parser {
 public:
     // ICU's match-time steps; a step is roughly 0.2 ms, so about a second per expression.
