@@ -147,18 +147,6 @@ bool isStable(const ParseRule& rule, const std::optional<Text>& status, const st
     return stable && !(rule.unstableWhenUnitMissing && !unit);
 }
 
-std::string without(std::string_view text, char removed)
-{
-    std::string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        if (c != removed) {
-            result += c;
-        }
-    }
-    return result;
-}
-
 } // namespace
 
 Parser::Parser(ParseRule rule, std::int32_t matchTimeLimit) : rule_(std::move(rule)), matchTimeLimit_(matchTimeLimit)
@@ -295,9 +283,10 @@ std::optional<Parser::Number> Parser::number(std::string_view value, const std::
     // An empty separator would match everywhere; a stored rule may still hold one.
     const std::string_view separator = decimalSeparator.empty() ? std::string_view(".") : decimalSeparator;
     if (separator == ".") {
-        text = without(text, ',');
+        std::erase(text, ',');
     } else {
-        text = replaceAll(without(text, '.'), separator, ".");
+        std::erase(text, '.');
+        text = replaceAll(std::move(text), separator, ".");
     }
 
     const auto isNumberCharacter = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
@@ -312,14 +301,21 @@ std::optional<Parser::Number> Parser::number(std::string_view value, const std::
         text.pop_back();
     }
 
-    const std::size_t point = text.find('.');
-    std::string integer = text.substr(0, point);
-    const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
-    integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));
+    const std::string_view digits = text;
+    const std::size_t point = digits.find('.');
+    std::string_view integer = digits.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    integer.remove_prefix(std::min(integer.find_first_not_of('0'), integer.size() - 1));
 
-    std::string normalised = fraction.empty() ? integer : integer + "." + fraction;
-    if (negative && normalised.find_first_of("123456789") != std::string::npos) {
-        normalised.insert(0, "-");
+    std::string normalised;
+    normalised.reserve(digits.size() + 1);
+    if (negative && digits.find_first_of("123456789") != std::string_view::npos) {
+        normalised += '-';
+    }
+    normalised += integer;
+    if (!fraction.empty()) {
+        normalised += '.';
+        normalised += fraction;
     }
     // Also rejects numbers beyond Decimal's digits or fraction digits.
     const auto decimal = Decimal::parsePlain(normalised);

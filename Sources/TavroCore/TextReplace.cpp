@@ -11,6 +11,14 @@ std::string replaceAll(std::string text, std::string_view needle, std::string_vi
     if (match == std::string::npos) {
         return text;
     }
+    if (needle.size() == replacement.size()) {
+        // Same length, such as one separator for another: in place.
+        while (match != std::string::npos) {
+            text.replace(match, needle.size(), replacement);
+            match = text.find(needle, match + replacement.size());
+        }
+        return text;
+    }
     // Built into a fresh string so that a long text with many matches stays linear.
     std::string result;
     result.reserve(text.size());
