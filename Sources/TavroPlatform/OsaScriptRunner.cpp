@@ -1,5 +1,6 @@
 #include "TavroPlatform/OsaScriptRunner.hpp"
 
+#include "TavroPlatform/Environment.hpp"
 #include "TavroPlatform/OwnedFd.hpp"
 #include "TavroPlatform/SystemError.hpp"
 
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -256,8 +256,8 @@ ScriptOutcome failed(std::string reason)
 
 ScriptOutcome OsaScriptRunner::run(std::string_view source)
 {
-    const char* environmentPath = std::getenv("PATH");
-    const std::string searchPath = options_.searchPath.value_or(environmentPath ? environmentPath : "/usr/bin:/bin");
+    const std::string searchPath =
+        options_.searchPath.value_or(environmentVariable("PATH").value_or("/usr/bin:/bin"));
     const auto program = findProgram(programName, searchPath);
     if (!program) {
         return failed("AppleScript cannot run on this system: the program osascript was not found in PATH");
