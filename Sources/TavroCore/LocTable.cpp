@@ -299,6 +299,9 @@ const Table& germanTable()
         {"Could not replace {path}", "{path} konnte nicht ersetzt werden"},
         {"Could not create {path}", "{path} konnte nicht angelegt werden"},
         {"Could not create the folder {path}", "Der Ordner {path} konnte nicht angelegt werden"},
+        {"Could not remove {path}", "{path} konnte nicht entfernt werden"},
+        {"not a regular file", "keine gewöhnliche Datei"},
+        {"larger than {size}", "größer als {size}"},
         {"Could not back up the unreadable configuration {path}, so it was not replaced",
          "Die unlesbare Konfiguration {path} konnte nicht gesichert werden und wurde darum nicht ersetzt"},
 

@@ -1,0 +1,10 @@
+#include "TavroApp/Settings/SettingsView.hpp"
+
+namespace tavro {
+
+SettingsView::SettingsView(AppModel&, Navigation&, ShowMonitor, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("settingsView"));
+}
+
+} // namespace tavro
