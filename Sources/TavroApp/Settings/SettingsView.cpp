@@ -2,7 +2,7 @@
 
 namespace tavro {
 
-SettingsView::SettingsView(AppModel&, Navigation&, ShowMonitor, QWidget* parent) : QWidget(parent)
+SettingsView::SettingsView(AppModel&, Navigation&, OpenMonitor, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("settingsView"));
 }

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "TavroApp/OpenMonitor.hpp"
 #include "TavroAppModel/AppModel.hpp"
 #include "TavroAppModel/Navigation.hpp"
-#include "TavroPlatform/Uuid.hpp"
 
 #include <QWidget>
-
-#include <functional>
-#include <optional>
 
 namespace tavro {
 
@@ -15,9 +12,7 @@ namespace tavro {
 // detail of the selected one.
 class SettingsView final : public QWidget {
 public:
-    using ShowMonitor = std::function<void(std::optional<Uuid> deviceID)>;
-
-    SettingsView(AppModel& model, Navigation& navigation, ShowMonitor showMonitor, QWidget* parent = nullptr);
+    SettingsView(AppModel& model, Navigation& navigation, OpenMonitor openMonitor, QWidget* parent = nullptr);
 };
 
 } // namespace tavro
