@@ -303,7 +303,7 @@ std::string describe(const Expected& expected)
         + (expected.stable ? "stable" : "unstable") + ")";
 }
 
-bool isReadingOf(const tavro::Reading& reading, const Expected& expected)
+bool isReadingOf(const Reading& reading, const Expected& expected)
 {
     const std::optional<std::string> unit = reading.unit ? std::optional(reading.unit->str()) : std::nullopt;
     const std::optional<std::string> expectedUnit =
@@ -367,25 +367,26 @@ std::vector<ParseResult> parseAll(const DeviceTemplate& deviceTemplate, const st
     return results;
 }
 
-// One result of the expected kind, every other frame ignored (the rest of a line end).
-bool readsAsExpected(const std::vector<ParseResult>& results, const Expected& expected)
+bool isResultOfKind(const ParseResult& result, const Expected& expected)
 {
-    const auto isIgnored = [](const ParseResult& result) { return result.isIgnored(); };
-    const auto others = std::count_if(results.begin(), results.end(), isIgnored);
-    const auto count = [&](auto predicate) { return std::count_if(results.begin(), results.end(), predicate); };
     switch (expected.kind) {
-    case Kind::ignored: return others == static_cast<std::ptrdiff_t>(results.size());
-    case Kind::deviceError:
-        return count([](const ParseResult& r) { return r.deviceError() != nullptr; }) == 1
-            && others + 1 == static_cast<std::ptrdiff_t>(results.size());
-    case Kind::unreadable:
-        return count([](const ParseResult& r) { return r.noMatch() != nullptr; }) == 1
-            && others + 1 == static_cast<std::ptrdiff_t>(results.size());
-    case Kind::reading:
-        return count([&](const ParseResult& r) { return r.reading() && isReadingOf(*r.reading(), expected); }) == 1
-            && others + 1 == static_cast<std::ptrdiff_t>(results.size());
+    case Kind::reading: return result.reading() && isReadingOf(*result.reading(), expected);
+    case Kind::deviceError: return result.deviceError() != nullptr;
+    case Kind::unreadable: return result.noMatch() != nullptr;
+    case Kind::ignored: break;
     }
     return false;
+}
+
+// One result of the expected kind (none for an ignored line), every other frame ignored: the
+// rest of a line end.
+bool readsAsExpected(const std::vector<ParseResult>& results, const Expected& expected)
+{
+    const auto count = [&](auto predicate) { return std::count_if(results.begin(), results.end(), predicate); };
+    const auto ofKind = count([&](const ParseResult& result) { return isResultOfKind(result, expected); });
+    const auto ignoredFrames = count([](const ParseResult& result) { return result.isIgnored(); });
+    return ofKind == (expected.kind == Kind::ignored ? 0 : 1)
+        && ofKind + ignoredFrames == static_cast<std::ptrdiff_t>(results.size());
 }
 
 TEST(DocumentedLines, EveryTemplateReadsTheLinesOfItsProtocol)
