@@ -117,7 +117,10 @@ std::optional<SerialPort::PortError> SerialPort::openPort()
         const int error = errno;
         return PortError::fromErrno("tcgetattr", error);
     }
-    const termios wanted = lineAttributes(current, settings_);
+    termios wanted = lineAttributes(current, settings_);
+    if (isPseudoTerminal(fd)) {
+        wanted = withCharacterFormatOf(current, wanted);
+    }
     if (::tcsetattr(fd, TCSANOW, &wanted) != 0) {
         const int error = errno;
         return PortError::fromErrno("tcsetattr", error);

@@ -195,6 +195,30 @@ TEST(SerialPort, LineSettingsReachTheLine)
     }
 }
 
+// A simulated instrument at seven bits or with parity: every opening, the first of a fresh
+// line and each one after it, must connect at the speed asked for.
+TEST(SerialPort, PseudoTerminalOpensAtAnySettingsAgainAndAgain)
+{
+    const SerialSettings settings[] = {
+        {.baudRate = 1200, .dataBits = 7, .parity = Parity::odd},
+        {.baudRate = 2400, .dataBits = 7, .parity = Parity::even},
+        {.baudRate = 19200, .parity = Parity::even, .stopBits = 2},
+    };
+    PseudoTerminal pty;
+    for (const auto& serial : settings) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(serial.summary() + " round " + std::to_string(round));
+            const auto port = SerialPort::create(pty.path(), serial);
+            Recorder recorder;
+            recorder.start(*port);
+            ASSERT_TRUE(recorder.waitForEvents(2));
+            EXPECT_EQ(recorder.events(), (std::vector<std::string>{"connecting", "connected"}));
+            EXPECT_EQ(test::exactLineSpeed(pty.observer()), static_cast<std::uint32_t>(serial.baudRate));
+            port->stop();
+        }
+    }
+}
+
 TEST(SerialPort, DataTravelsBothWaysWholeAndByteByByte)
 {
     for (const std::int64_t pause : {0, 2}) {
