@@ -141,7 +141,8 @@ TEST(DecimalTest, ParseJSONFollowsTheNumberGrammar)
 // with the same text, however far the exponent moves the digits.
 TEST(DecimalTest, EveryValueReadFromJSONReadsBackFromItsText)
 {
-    for (const std::string& coefficient : std::vector<std::string>{"1", "-15", "1.5", "0", "0.00", nines38, "-" + nines38}) {
+    const std::vector<std::string> coefficients{"1", "-15", "1.5", "0", "0.00", nines38, "-" + nines38};
+    for (const auto& coefficient : coefficients) {
         for (const int exponent : {-130, -128, -90, -3, 0, 1, 36, 37, 38, 39, 89, 90, 126, 127}) {
             const std::string input = coefficient + "e" + std::to_string(exponent);
             const auto value = Decimal::parseJSON(input);

@@ -206,9 +206,8 @@ TEST(SerialPort, LineThatIsAnotherSessionsTerminalIsRefusedUntilThatSessionEnds)
     recorder.start(*refused);
     ASSERT_TRUE(recorder.waitForEvents(2));
     refused->stop();
-    EXPECT_EQ(recorder.events(),
-              (std::vector<std::string>{"connecting", "failed: " + Loc::loc("{path} is in use as another program's terminal",
-                                                                            {{"path", pty.path()}})}));
+    const std::string reason = Loc::loc("{path} is in use as another program's terminal", {{"path", pty.path()}});
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"connecting", "failed: " + reason}));
     // The other program's terminal is left as it was: not raw, nothing taken exclusively.
     termios after{};
     ASSERT_EQ(::tcgetattr(pty.observer(), &after), 0);
