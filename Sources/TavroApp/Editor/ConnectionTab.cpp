@@ -1,5 +1,6 @@
 #include "TavroApp/Editor/ConnectionTab.hpp"
 
+#include "TavroApp/Widgets/FieldText.hpp"
 #include "TavroApp/Widgets/FormPage.hpp"
 #include "TavroApp/Widgets/LocText.hpp"
 #include "TavroApp/Widgets/NumberText.hpp"
@@ -35,15 +36,6 @@ int choiceIndex(const T (&choices)[N], const T& value)
 {
     const auto found = std::find(std::begin(choices), std::end(choices), value);
     return found == std::end(choices) ? -1 : int(found - std::begin(choices));
-}
-
-// Sets the field's text unless it already reads so, keeping the cursor where it is.
-void showText(QLineEdit* field, const std::string& text)
-{
-    const QString shown = QString::fromStdString(text);
-    if (field->text() != shown) {
-        field->setText(shown);
-    }
 }
 
 QString identityNote(const PortMatch& match)
@@ -148,10 +140,7 @@ void ConnectionTab::buildSource(FormSection* section)
         editSource(SourceKind::Serial{text.toStdString(), serial ? serial->match : std::nullopt});
     });
 
-    identityNote_ = new QLabel;
-    identityNote_->setObjectName(QStringLiteral("identityNote"));
-    identityNote_->setTextFormat(Qt::PlainText);
-    identityNote_->setWordWrap(true);
+    identityNote_ = TextStyle::plainLabel(QStringLiteral("identityNote"), true);
     TextStyle::makeSmall(identityNote_);
     TextStyle::setTone(identityNote_, TextStyle::Tone::secondary);
     section->addRow(identityNote_);
@@ -169,33 +158,15 @@ void ConnectionTab::buildInterface(FormSection* section)
         editSerial([&](SerialSettings& serial) { serial.baudRate = baudRates[index]; });
     });
 
-    dataBits_ = new SegmentedControl({QStringLiteral("7"), QStringLiteral("8")});
-    dataBits_->setObjectName(QStringLiteral("dataBits"));
-    section->addRow(locText("Data Bits"), dataBits_);
-    connect(dataBits_, &SegmentedControl::activated, this, [this](int index) {
-        editSerial([&](SerialSettings& serial) { serial.dataBits = dataBitChoices[index]; });
-    });
-
-    parity_ = new SegmentedControl({locText("none"), locText("even"), locText("odd")});
-    parity_->setObjectName(QStringLiteral("parity"));
-    section->addRow(locText("Parity"), parity_);
-    connect(parity_, &SegmentedControl::activated, this, [this](int index) {
-        editSerial([&](SerialSettings& serial) { serial.parity = parityChoices[index]; });
-    });
-
-    stopBits_ = new SegmentedControl({QStringLiteral("1"), QStringLiteral("2")});
-    stopBits_->setObjectName(QStringLiteral("stopBits"));
-    section->addRow(locText("Stop Bits"), stopBits_);
-    connect(stopBits_, &SegmentedControl::activated, this, [this](int index) {
-        editSerial([&](SerialSettings& serial) { serial.stopBits = stopBitChoices[index]; });
-    });
-
-    handshake_ = new SegmentedControl({locText("none (handshake)"), locText("RTS/CTS"), locText("XON/XOFF")});
-    handshake_->setObjectName(QStringLiteral("handshake"));
-    section->addRow(locText("Handshake"), handshake_);
-    connect(handshake_, &SegmentedControl::activated, this, [this](int index) {
-        editSerial([&](SerialSettings& serial) { serial.flowControl = handshakeChoices[index]; });
-    });
+    dataBits_ = addChoices(section, "Data Bits", "dataBits", {QStringLiteral("7"), QStringLiteral("8")},
+                           dataBitChoices, &SerialSettings::dataBits);
+    parity_ = addChoices(section, "Parity", "parity", {locText("none"), locText("even"), locText("odd")}, parityChoices,
+                         &SerialSettings::parity);
+    stopBits_ = addChoices(section, "Stop Bits", "stopBits", {QStringLiteral("1"), QStringLiteral("2")},
+                           stopBitChoices, &SerialSettings::stopBits);
+    handshake_ = addChoices(section, "Handshake", "handshake",
+                            {locText("none (handshake)"), locText("RTS/CTS"), locText("XON/XOFF")}, handshakeChoices,
+                            &SerialSettings::flowControl);
 
     dtr_ = new QCheckBox(locText("Assert DTR"));
     dtr_->setObjectName(QStringLiteral("dtr"));
@@ -222,6 +193,19 @@ void ConnectionTab::buildInterface(FormSection* section)
     connect(interCharDelay_, &Stepper::activated, this, [this](std::int64_t ms) {
         editSerial([&](SerialSettings& serial) { serial.interCharDelayMs = ms; });
     });
+}
+
+template <class T, std::size_t N>
+SegmentedControl* ConnectionTab::addChoices(FormSection* section, std::string_view label, const char* objectName,
+                                            const QStringList& texts, const T (&choices)[N], T SerialSettings::*field)
+{
+    auto* control = new SegmentedControl(texts);
+    control->setObjectName(QString::fromLatin1(objectName));
+    section->addRow(locText(label), control);
+    connect(control, &SegmentedControl::activated, this, [this, &choices, field](int index) {
+        editSerial([&](SerialSettings& serial) { serial.*field = choices[index]; });
+    });
+    return control;
 }
 
 void ConnectionTab::switchType(int index)
@@ -273,10 +257,8 @@ void ConnectionTab::refreshSource()
     sourceSection_->setRowVisible(hostField_, tcp);
     sourceSection_->setRowVisible(portField_, tcp);
     if (tcp) {
-        showText(hostField_, tcp->host);
-        if (NumberText::readWholeNumber(portField_->text()) != tcp->port) {
-            portField_->setText(NumberText::wholeNumber(tcp->port));
-        }
+        FieldText::showText(hostField_, tcp->host);
+        FieldText::showWholeNumber(portField_, tcp->port);
     }
 
     const bool hasIdentity = serial && serial->match && !serial->match->isEmpty();
@@ -285,7 +267,7 @@ void ConnectionTab::refreshSource()
     sourceSection_->setRowVisible(identityNote_, hasIdentity);
     if (serial) {
         portPicker_->setPorts(model_.engine().ports(), serial->path);
-        showText(pathField_, serial->path);
+        FieldText::showText(pathField_, serial->path);
     }
     if (hasIdentity) {
         identityNote_->setText(identityNote(*serial->match));

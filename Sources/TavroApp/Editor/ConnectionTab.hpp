@@ -4,8 +4,10 @@
 #include "TavroAppModel/AppModel.hpp"
 #include "TavroPlatform/Signal.hpp"
 
+#include <QStringList>
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,6 +48,10 @@ public:
 private:
     void buildSource(FormSection* section);
     void buildInterface(FormSection* section);
+    // A segmented picker of one serial setting, writing the choice the user clicks.
+    template <class T, std::size_t N>
+    SegmentedControl* addChoices(FormSection* section, std::string_view label, const char* objectName,
+                                 const QStringList& texts, const T (&choices)[N], T SerialSettings::*field);
 
     void switchType(int index);
     void editSource(SourceKind source);

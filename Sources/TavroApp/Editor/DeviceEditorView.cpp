@@ -4,6 +4,7 @@
 #include "TavroApp/Editor/OutputTab.hpp"
 #include "TavroApp/Editor/RecognitionTab.hpp"
 #include "TavroApp/Editor/TriggerTab.hpp"
+#include "TavroApp/Widgets/FieldText.hpp"
 #include "TavroApp/Widgets/LocText.hpp"
 #include "TavroApp/Widgets/StatusDot.hpp"
 #include "TavroApp/Widgets/TextStyle.hpp"
@@ -30,14 +31,6 @@ QFrame* divider()
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
-}
-
-QLabel* plainLabel(const QString& objectName)
-{
-    auto* label = new QLabel;
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 QString readingText(const Reading& reading)
@@ -136,7 +129,7 @@ QWidget* DeviceEditorView::buildHeader()
         draft_.edit([&](DeviceProfile& profile) { profile.name = Text(text.toStdString()); });
     });
 
-    lastReading_ = plainLabel(QStringLiteral("lastReading"));
+    lastReading_ = TextStyle::plainLabel(QStringLiteral("lastReading"));
     TextStyle::makeLarge(lastReading_, false);
 
     active_ = new QCheckBox(locText("Active"));
@@ -159,9 +152,9 @@ QWidget* DeviceEditorView::buildHeader()
 QWidget* DeviceEditorView::buildFooter()
 {
     auto* footer = new QWidget;
-    stateText_ = plainLabel(QStringLiteral("stateText"));
+    stateText_ = TextStyle::plainLabel(QStringLiteral("stateText"));
     TextStyle::setTone(stateText_, TextStyle::Tone::secondary);
-    lastError_ = plainLabel(QStringLiteral("lastError"));
+    lastError_ = TextStyle::plainLabel(QStringLiteral("lastError"));
     TextStyle::setTone(lastError_, TextStyle::Tone::warning);
     // One line each, however long the text: the buttons keep their room.
     for (auto* label : {stateText_, lastError_}) {
@@ -208,10 +201,7 @@ void DeviceEditorView::watchStatus()
 void DeviceEditorView::refreshDraft()
 {
     const DeviceProfile& profile = draft_.draft();
-    const QString name = QString::fromStdString(profile.name.str());
-    if (name_->text() != name) {
-        name_->setText(name);
-    }
+    FieldText::showText(name_, profile.name);
     {
         const QSignalBlocker blocker(active_);
         active_->setChecked(profile.enabled);

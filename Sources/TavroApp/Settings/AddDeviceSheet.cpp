@@ -2,6 +2,7 @@
 
 #include "TavroApp/Editor/ConnectionTab.hpp"
 #include "TavroApp/Settings/DetectionRunner.hpp"
+#include "TavroApp/Widgets/FieldText.hpp"
 #include "TavroApp/Widgets/FormPage.hpp"
 #include "TavroApp/Widgets/LocText.hpp"
 #include "TavroApp/Widgets/NumberText.hpp"
@@ -68,23 +69,6 @@ struct AddDeviceSheet::State {
 };
 
 namespace {
-
-void showText(QLineEdit* field, const std::string& text)
-{
-    const QString shown = QString::fromStdString(text);
-    if (field->text() != shown) {
-        field->setText(shown);
-    }
-}
-
-QLabel* noteLabel(const QString& objectName)
-{
-    auto* label = new QLabel;
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QString hitText(const DetectionHit& hit)
 {
@@ -198,7 +182,7 @@ void AddDeviceSheet::buildConnection(FormSection* section)
         refresh();
     });
 
-    inUseWarning_ = noteLabel(QStringLiteral("inUseWarning"));
+    inUseWarning_ = TextStyle::plainLabel(QStringLiteral("inUseWarning"), true);
     inUseWarning_->setText(locText("This port is already in use by an active device."));
     TextStyle::makeSmall(inUseWarning_);
     TextStyle::setTone(inUseWarning_, TextStyle::Tone::warning);
@@ -240,10 +224,10 @@ void AddDeviceSheet::buildDeviceType(FormSection* section)
         refresh();
     });
 
-    notes_ = noteLabel(QStringLiteral("templateNotes"));
+    notes_ = TextStyle::plainLabel(QStringLiteral("templateNotes"), true);
     TextStyle::setTone(notes_, TextStyle::Tone::secondary);
     section->addRow(notes_);
-    interface_ = noteLabel(QStringLiteral("templateInterface"));
+    interface_ = TextStyle::plainLabel(QStringLiteral("templateInterface"), true);
     TextStyle::makeSmall(interface_);
     TextStyle::setTone(interface_, TextStyle::Tone::secondary);
     section->addRow(interface_);
@@ -263,9 +247,7 @@ void AddDeviceSheet::buildDeviceType(FormSection* section)
     spinner_->setRange(0, 0);
     spinner_->setTextVisible(false);
     spinner_->setFixedSize(48, 10);
-    progress_ = new QLabel;
-    progress_->setObjectName(QStringLiteral("detectProgress"));
-    progress_->setTextFormat(Qt::PlainText);
+    progress_ = TextStyle::plainLabel(QStringLiteral("detectProgress"));
     progress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     TextStyle::makeSmall(progress_);
     auto* row = new QHBoxLayout(detectionRow_);
@@ -279,7 +261,7 @@ void AddDeviceSheet::buildDeviceType(FormSection* section)
     row->addStretch(0);
     section->addRow(detectionRow_);
 
-    detectNote_ = noteLabel(QStringLiteral("detectNote"));
+    detectNote_ = TextStyle::plainLabel(QStringLiteral("detectNote"), true);
     section->addRow(detectNote_);
 
     hitList_ = new QWidget;
@@ -430,7 +412,7 @@ void AddDeviceSheet::refresh()
     refreshHits();
     const DeviceTemplate* deviceTemplate = selectedTemplate();
     name_->setPlaceholderText(deviceTemplate ? QString::fromStdString(deviceTemplate->name.str()) : locText("Device"));
-    showText(name_, state_->name);
+    FieldText::showText(name_, state_->name);
     add_->setEnabled(canAdd());
 }
 
@@ -443,12 +425,10 @@ void AddDeviceSheet::refreshConnection()
     connection_->setRowVisible(portPicker_, !state.useTCP);
     connection_->setRowVisible(path_, !state.useTCP);
     connection_->setRowVisible(inUseWarning_, !state.useTCP && inUse());
-    showText(host_, state.host);
-    if (NumberText::readWholeNumber(port_->text()) != state.port) {
-        port_->setText(NumberText::wholeNumber(state.port));
-    }
+    FieldText::showText(host_, state.host);
+    FieldText::showWholeNumber(port_, state.port);
     portPicker_->setPorts(model_.engine().ports(), state.path);
-    showText(path_, state.path);
+    FieldText::showText(path_, state.path);
 }
 
 void AddDeviceSheet::refreshDeviceType()

@@ -55,4 +55,13 @@ void makeMonospaced(QWidget* widget)
     widget->setFont(font);
 }
 
+QLabel* plainLabel(const QString& objectName, bool wordWrap)
+{
+    auto* label = new QLabel;
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wordWrap);
+    return label;
+}
+
 } // namespace tavro::TextStyle

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
 
 // The few text styles of the windows beyond the plain one: dimmed secondary text, orange
@@ -23,5 +24,8 @@ void makeSmall(QWidget* widget);
 void makeLarge(QWidget* widget, bool bold);
 // The fixed-width type in which paths and commands are shown.
 void makeMonospaced(QWidget* widget);
+
+// A label that shows its text as it is, never as rich text: for data and for notes.
+QLabel* plainLabel(const QString& objectName, bool wordWrap = false);
 
 } // namespace tavro::TextStyle
