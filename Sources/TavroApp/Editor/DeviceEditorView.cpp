@@ -4,6 +4,7 @@
 #include "TavroApp/Editor/OutputTab.hpp"
 #include "TavroApp/Editor/RecognitionTab.hpp"
 #include "TavroApp/Editor/TriggerTab.hpp"
+#include "TavroApp/Widgets/ElidingLabel.hpp"
 #include "TavroApp/Widgets/FieldText.hpp"
 #include "TavroApp/Widgets/LocText.hpp"
 #include "TavroApp/Widgets/StatusDot.hpp"
@@ -152,14 +153,10 @@ QWidget* DeviceEditorView::buildHeader()
 QWidget* DeviceEditorView::buildFooter()
 {
     auto* footer = new QWidget;
-    stateText_ = TextStyle::plainLabel(QStringLiteral("stateText"));
+    stateText_ = new ElidingLabel(QStringLiteral("stateText"));
     TextStyle::setTone(stateText_, TextStyle::Tone::secondary);
-    lastError_ = TextStyle::plainLabel(QStringLiteral("lastError"));
+    lastError_ = new ElidingLabel(QStringLiteral("lastError"));
     TextStyle::setTone(lastError_, TextStyle::Tone::warning);
-    // One line each, however long the text: the buttons keep their room.
-    for (auto* label : {stateText_, lastError_}) {
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
 
     auto* monitor = new QPushButton(locText("Monitor"));
     monitor->setObjectName(QStringLiteral("monitor"));
@@ -178,8 +175,9 @@ QWidget* DeviceEditorView::buildFooter()
 
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(stateText_, 1);
-    row->addWidget(lastError_, 2);
+    row->addWidget(stateText_);
+    row->addWidget(lastError_);
+    row->addStretch(1);
     row->addWidget(monitor);
     row->addWidget(discard_);
     row->addWidget(apply_);
@@ -222,10 +220,10 @@ void DeviceEditorView::refreshStatus()
         TextStyle::setTone(lastReading_, reading->stable ? TextStyle::Tone::primary : TextStyle::Tone::secondary);
     }
 
-    stateText_->setText(status_ ? QString::fromStdString(status_->stateText()) : QString());
+    stateText_->setFullText(status_ ? QString::fromStdString(status_->stateText()) : QString());
     const auto& error = status_ ? status_->lastError() : std::nullopt;
     lastError_->setVisible(error.has_value());
-    lastError_->setText(error ? QStringLiteral("\u26A0\uFE0E ") + QString::fromStdString(*error) : QString());
+    lastError_->setFullText(error ? QStringLiteral("\u26A0\uFE0E ") + QString::fromStdString(*error) : QString());
 }
 
 void DeviceEditorView::refreshButtons()

@@ -18,6 +18,7 @@ class QTabWidget;
 
 namespace tavro {
 
+class ElidingLabel;
 class StatusDotWidget;
 
 // The settings window's detail for one device: a header, four tabs that edit a working
@@ -61,8 +62,8 @@ private:
     QLabel* lastReading_ = nullptr;
     QCheckBox* active_ = nullptr;
     QTabWidget* tabs_ = nullptr;
-    QLabel* stateText_ = nullptr;
-    QLabel* lastError_ = nullptr;
+    ElidingLabel* stateText_ = nullptr;
+    ElidingLabel* lastError_ = nullptr;
     QPushButton* discard_ = nullptr;
     QPushButton* apply_ = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "TavroApp/Editor/ConnectionTab.hpp"
 #include "TavroApp/Settings/DetectionRunner.hpp"
+#include "TavroApp/Widgets/ElidingLabel.hpp"
 #include "TavroApp/Widgets/FieldText.hpp"
 #include "TavroApp/Widgets/FormPage.hpp"
 #include "TavroApp/Widgets/LocText.hpp"
@@ -247,8 +248,7 @@ void AddDeviceSheet::buildDeviceType(FormSection* section)
     spinner_->setRange(0, 0);
     spinner_->setTextVisible(false);
     spinner_->setFixedSize(48, 10);
-    progress_ = TextStyle::plainLabel(QStringLiteral("detectProgress"));
-    progress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    progress_ = new ElidingLabel(QStringLiteral("detectProgress"));
     TextStyle::makeSmall(progress_);
     auto* row = new QHBoxLayout(detectionRow_);
     row->setContentsMargins(0, 0, 0, 0);
@@ -459,7 +459,7 @@ void AddDeviceSheet::refreshDetection()
     }
     spinner_->setVisible(state.detecting);
     progress_->setVisible(state.detecting);
-    progress_->setText(QString::fromStdString(state.detectProgress));
+    progress_->setFullText(QString::fromStdString(state.detectProgress));
 
     deviceType_->setRowVisible(detectNote_, !state.useTCP && state.detectNote);
     if (state.detectNote) {

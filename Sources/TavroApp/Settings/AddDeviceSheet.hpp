@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace tavro {
 
+class ElidingLabel;
 class FormSection;
 class PortPicker;
 class SegmentedControl;
@@ -102,7 +103,7 @@ private:
     QPushButton* autoDetect_ = nullptr;
     QCheckBox* tryAllBauds_ = nullptr;
     QProgressBar* spinner_ = nullptr;
-    QLabel* progress_ = nullptr;
+    ElidingLabel* progress_ = nullptr;
     QLabel* detectNote_ = nullptr;
     QWidget* hitList_ = nullptr;
     QVBoxLayout* hitColumn_ = nullptr;
