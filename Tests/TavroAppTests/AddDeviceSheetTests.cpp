@@ -135,7 +135,11 @@ struct SheetTest : ::testing::Test {
         control("autoDetect").click();
         ASSERT_TRUE(QTest::qWaitFor([this] { return !detecting(); }, 10000));
     }
-    QString note() { return control<QLabel>("detectNote").isHidden() ? QString() : control<QLabel>("detectNote").text(); }
+    QString note()
+    {
+        const auto& label = control<QLabel>("detectNote");
+        return label.isHidden() ? QString() : label.text();
+    }
     QString templateShown() { return control<QComboBox>("template").currentText(); }
     DeviceProfile add()
     {
