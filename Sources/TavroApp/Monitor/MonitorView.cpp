@@ -103,6 +103,7 @@ MonitorView::MonitorView(AppModel& model, Navigation& navigation, QWidget* paren
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(inset, inset, inset, inset);
+    toolbar->setSpacing(inset);
     toolbar->addWidget(pickerLabel);
     toolbar->addWidget(devicePicker_);
     toolbar->addWidget(stateLabel_, 1);
@@ -134,6 +135,7 @@ MonitorView::MonitorView(AppModel& model, Navigation& navigation, QWidget* paren
 
     auto* commandRow = new QHBoxLayout;
     commandRow->setContentsMargins(inset, inset, inset, inset);
+    commandRow->setSpacing(inset);
     commandRow->addWidget(commandField_, 1);
     commandRow->addWidget(sendButton_);
     commandRow->addWidget(fieldDivider);
