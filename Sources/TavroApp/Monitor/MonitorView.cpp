@@ -85,97 +85,14 @@ MonitorView::MonitorView(AppModel& model, Navigation& navigation, QWidget* paren
     setObjectName(QStringLiteral("monitorView"));
     setMinimumSize(640, 360);
 
-    devicePicker_ = new QComboBox;
-    devicePicker_->setObjectName(QStringLiteral("monitorDevicePicker"));
-    devicePicker_->setMaximumWidth(280);
-    devicePicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    auto* pickerLabel = new QLabel(text("Device"));
-    pickerLabel->setBuddy(devicePicker_);
-    stateLabel_ = new ElidingLabel;
-    stateLabel_->setObjectName(QStringLiteral("monitorStateText"));
-    stateLabel_->setForegroundRole(QPalette::PlaceholderText);
-    hexBox_ = new QCheckBox(text("Hex"));
-    hexBox_->setObjectName(QStringLiteral("monitorHex"));
-    pauseBox_ = new QCheckBox(text("Pause"));
-    pauseBox_->setObjectName(QStringLiteral("monitorPause"));
-    clearButton_ = button("monitorClear", "Clear");
-    copyButton_ = button("monitorCopy", "Copy");
-
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(inset, inset, inset, inset);
-    toolbar->setSpacing(inset);
-    toolbar->addWidget(pickerLabel);
-    toolbar->addWidget(devicePicker_);
-    toolbar->addWidget(stateLabel_, 1);
-    toolbar->addWidget(hexBox_);
-    toolbar->addWidget(pauseBox_);
-    toolbar->addWidget(clearButton_);
-    toolbar->addWidget(copyButton_);
-
-    rows_ = new MonitorListModel(this);
-    list_ = new QListView;
-    list_->setObjectName(QStringLiteral("monitorList"));
-    list_->setModel(rows_);
-    list_->setItemDelegate(new MonitorRowDelegate(rows_->timeSamples(), list_));
-    list_->setUniformItemSizes(true);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setFrameShape(QFrame::NoFrame);
-    auto* copyRows = new QAction(list_);
-    copyRows->setShortcut(QKeySequence::Copy);
-    copyRows->setShortcutContext(Qt::WidgetShortcut);
-    list_->addAction(copyRows);
-
-    commandField_ = monospacedField("monitorCommandField", "Send command, e.g. SI\\r\\n or <ESC>P");
-    sendButton_ = button("monitorSend", "Send");
-    testField_ = monospacedField("monitorTestField", "Test line (process as if received)");
-    testButton_ = button("monitorTest", "Test");
-    auto* fieldDivider = divider(QFrame::VLine);
-    fieldDivider->setFixedHeight(18);
-
-    auto* commandRow = new QHBoxLayout;
-    commandRow->setContentsMargins(inset, inset, inset, inset);
-    commandRow->setSpacing(inset);
-    commandRow->addWidget(commandField_, 1);
-    commandRow->addWidget(sendButton_);
-    commandRow->addWidget(fieldDivider);
-    commandRow->addWidget(testField_, 1);
-    commandRow->addWidget(testButton_);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(toolbar);
+    layout->addLayout(makeToolbar());
     layout->addWidget(divider(QFrame::HLine));
-    layout->addWidget(list_, 1);
+    layout->addWidget(makeList(), 1);
     layout->addWidget(divider(QFrame::HLine));
-    layout->addLayout(commandRow);
-
-    connect(devicePicker_, &QComboBox::activated, this, [this](int index) {
-        const auto& devices = model_.config().devices;
-        if (index >= 0 && static_cast<std::size_t>(index) < devices.size()) {
-            navigation_.setMonitorDevice(devices[static_cast<std::size_t>(index)].id);
-        }
-    });
-    connect(hexBox_, &QCheckBox::toggled, rows_, &MonitorListModel::setHex);
-    connect(pauseBox_, &QCheckBox::clicked, this, [this](bool paused) {
-        if (status_) {
-            status_->setMonitorPaused(paused);
-        }
-    });
-    connect(clearButton_, &QPushButton::clicked, this, [this] {
-        if (status_) {
-            status_->clearMonitor();
-        }
-    });
-    connect(copyButton_, &QPushButton::clicked, this, &MonitorView::copy);
-    connect(copyRows, &QAction::triggered, this, &MonitorView::copySelectedRows);
-    connect(commandField_, &QLineEdit::textChanged, this, &MonitorView::refreshButtons);
-    connect(commandField_, &QLineEdit::returnPressed, this, &MonitorView::send);
-    connect(sendButton_, &QPushButton::clicked, this, &MonitorView::send);
-    connect(testField_, &QLineEdit::textChanged, this, &MonitorView::refreshButtons);
-    connect(testField_, &QLineEdit::returnPressed, this, &MonitorView::test);
-    connect(testButton_, &QPushButton::clicked, this, &MonitorView::test);
+    layout->addLayout(makeCommandRow());
 
     refresh();
     // Connected after the first refresh: nothing scrolls when the view is first shown.
@@ -198,6 +115,103 @@ MonitorView::MonitorView(AppModel& model, Navigation& navigation, QWidget* paren
             refresh();
         }
     });
+}
+
+QBoxLayout* MonitorView::makeToolbar()
+{
+    devicePicker_ = new QComboBox;
+    devicePicker_->setObjectName(QStringLiteral("monitorDevicePicker"));
+    devicePicker_->setMaximumWidth(280);
+    devicePicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* pickerLabel = new QLabel(text("Device"));
+    pickerLabel->setBuddy(devicePicker_);
+    stateLabel_ = new ElidingLabel;
+    stateLabel_->setObjectName(QStringLiteral("monitorStateText"));
+    stateLabel_->setForegroundRole(QPalette::PlaceholderText);
+    hexBox_ = new QCheckBox(text("Hex"));
+    hexBox_->setObjectName(QStringLiteral("monitorHex"));
+    pauseBox_ = new QCheckBox(text("Pause"));
+    pauseBox_->setObjectName(QStringLiteral("monitorPause"));
+    clearButton_ = button("monitorClear", "Clear");
+    copyButton_ = button("monitorCopy", "Copy");
+
+    connect(devicePicker_, &QComboBox::activated, this, [this](int index) {
+        const auto& devices = model_.config().devices;
+        if (index >= 0 && static_cast<std::size_t>(index) < devices.size()) {
+            navigation_.setMonitorDevice(devices[static_cast<std::size_t>(index)].id);
+        }
+    });
+    connect(pauseBox_, &QCheckBox::clicked, this, [this](bool paused) {
+        if (status_) {
+            status_->setMonitorPaused(paused);
+        }
+    });
+    connect(clearButton_, &QPushButton::clicked, this, [this] {
+        if (status_) {
+            status_->clearMonitor();
+        }
+    });
+    connect(copyButton_, &QPushButton::clicked, this, &MonitorView::copy);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(inset, inset, inset, inset);
+    toolbar->setSpacing(inset);
+    toolbar->addWidget(pickerLabel);
+    toolbar->addWidget(devicePicker_);
+    toolbar->addWidget(stateLabel_, 1);
+    toolbar->addWidget(hexBox_);
+    toolbar->addWidget(pauseBox_);
+    toolbar->addWidget(clearButton_);
+    toolbar->addWidget(copyButton_);
+    return toolbar;
+}
+
+QListView* MonitorView::makeList()
+{
+    rows_ = new MonitorListModel(this);
+    list_ = new QListView;
+    list_->setObjectName(QStringLiteral("monitorList"));
+    list_->setModel(rows_);
+    list_->setItemDelegate(new MonitorRowDelegate(rows_->timeSamples(), list_));
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setFrameShape(QFrame::NoFrame);
+    auto* copyRows = new QAction(list_);
+    copyRows->setShortcut(QKeySequence::Copy);
+    copyRows->setShortcutContext(Qt::WidgetShortcut);
+    list_->addAction(copyRows);
+
+    connect(hexBox_, &QCheckBox::toggled, rows_, &MonitorListModel::setHex);
+    connect(copyRows, &QAction::triggered, this, &MonitorView::copySelectedRows);
+    return list_;
+}
+
+QBoxLayout* MonitorView::makeCommandRow()
+{
+    commandField_ = monospacedField("monitorCommandField", "Send command, e.g. SI\\r\\n or <ESC>P");
+    sendButton_ = button("monitorSend", "Send");
+    testField_ = monospacedField("monitorTestField", "Test line (process as if received)");
+    testButton_ = button("monitorTest", "Test");
+    auto* fieldDivider = divider(QFrame::VLine);
+    fieldDivider->setFixedHeight(18);
+
+    connect(commandField_, &QLineEdit::textChanged, this, &MonitorView::refreshButtons);
+    connect(commandField_, &QLineEdit::returnPressed, this, &MonitorView::send);
+    connect(sendButton_, &QPushButton::clicked, this, &MonitorView::send);
+    connect(testField_, &QLineEdit::textChanged, this, &MonitorView::refreshButtons);
+    connect(testField_, &QLineEdit::returnPressed, this, &MonitorView::test);
+    connect(testButton_, &QPushButton::clicked, this, &MonitorView::test);
+
+    auto* commandRow = new QHBoxLayout;
+    commandRow->setContentsMargins(inset, inset, inset, inset);
+    commandRow->setSpacing(inset);
+    commandRow->addWidget(commandField_, 1);
+    commandRow->addWidget(sendButton_);
+    commandRow->addWidget(fieldDivider);
+    commandRow->addWidget(testField_, 1);
+    commandRow->addWidget(testButton_);
+    return commandRow;
 }
 
 std::optional<Uuid> MonitorView::deviceID() const

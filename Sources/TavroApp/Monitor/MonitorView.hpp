@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -44,6 +45,11 @@ private:
     void test();
     // Puts the whole monitor of the device on the clipboard, one line per entry.
     void copy();
+
+    // Each makes its controls, connects them and returns them laid out; the toolbar first.
+    QBoxLayout* makeToolbar();
+    QListView* makeList();
+    QBoxLayout* makeCommandRow();
 
     void refresh();
     void refreshPicker();
