@@ -379,8 +379,11 @@ TEST_F(StatusItemTest, ItemsActOnTheModelTheEngineAndTheWindows)
     EXPECT_EQ(controller->symbol(), Symbol::pauseCircle);
     EXPECT_EQ(controller->title(), QString());
 
-    findItem(controller->menu(), QStringLiteral("Settings…"))->trigger();
+    // A key equivalent works while the menu is open, and closes it.
+    controller->menu().popup(QPoint(0, 0));
+    QTest::keyClick(&controller->menu(), Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(settingsOpened, 1);
+    EXPECT_FALSE(controller->menu().isVisible());
     const QList<QAction*> items = controller->menu().actions();
     items[0]->menu()->actions().back()->trigger(); // the device's "Monitor…"
     controller->menu().findChild<QAction*>(QStringLiteral("monitor"))->trigger();

@@ -9,6 +9,7 @@
 #include "TavroPlatform/UserLocale.hpp"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
 
@@ -45,11 +46,16 @@ QAction* addItem(QMenu& menu, std::string_view text, QObject* context, Block blo
     return action;
 }
 
-// Menus keep separators as placed: a device whose commands are all hidden shows two in a row.
-void keepSeparators(QMenu& menu)
+// Menus keep separators as placed: a device whose commands are all hidden shows two in a
+// row. Shortcuts show, although a tray menu counts as a context menu.
+void prepare(QMenu& menu, QObject* keyFilter)
 {
     menu.setSeparatorsCollapsible(false);
     menu.setToolTipsVisible(true);
+    menu.installEventFilter(keyFilter);
+    for (QAction* action : menu.actions()) {
+        action->setShortcutVisibleInContextMenu(true);
+    }
 }
 
 // Takes every item out of the menu and lets it go once control is back in the event loop:
@@ -66,18 +72,23 @@ void discardItems(QMenu& menu)
     }
 }
 
+// A value text followed by a blank and the reading's unit when it has one.
+std::string withUnit(std::string value, const Reading& reading)
+{
+    if (reading.unit) {
+        value += ' ';
+        value += reading.unit->str();
+    }
+    return value;
+}
+
+// The last reading parsed, as received; a dash without one.
 std::string readingText(const DeviceStatus* status)
 {
     if (!status || !status->lastReading()) {
         return "–";
     }
-    const Reading& reading = *status->lastReading();
-    std::string text = reading.text.str();
-    if (reading.unit) {
-        text += ' ';
-        text += reading.unit->str();
-    }
-    return text;
+    return withUnit(status->lastReading()->text.str(), *status->lastReading());
 }
 
 } // namespace
@@ -86,7 +97,6 @@ StatusItemController::StatusItemController(AppModel& model, KeyboardEvents& keyb
                                            std::function<void()> openSettings, OpenMonitor openMonitor)
     : model_(model), keyboard_(keyboard), openSettings_(std::move(openSettings)), openMonitor_(std::move(openMonitor))
 {
-    keepSeparators(menu_);
     item_.setContextMenu(&menu_);
     item_.setIcon(Symbols::trayIcon(symbol_));
     updateButton(std::nullopt, false);
@@ -138,11 +148,7 @@ void StatusItemController::emitted(const Reading& reading, const DeviceProfile& 
                                    const std::vector<std::string>& errors)
 {
     const auto digits = profile.output.typing ? profile.output.typing->fractionDigits : std::nullopt;
-    std::string text = OutputFormatter::value(reading, digits, decimalSeparator());
-    if (reading.unit) {
-        text += ' ';
-        text += reading.unit->str();
-    }
+    const std::string text = withUnit(OutputFormatter::value(reading, digits, decimalSeparator()), reading);
     updateButton(model_.config().general.showValueInMenuBar ? std::optional(text) : std::nullopt, !errors.empty());
 }
 
@@ -223,13 +229,31 @@ void StatusItemController::rebuildMenu()
     QAction* quit = addItem(menu_, Loc::loc("Quit {app}", {{"app", model_.appName()}}), this, [] { postQuit(); });
     quit->setObjectName(QStringLiteral("quit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    prepare(menu_, this);
+}
+
+bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt matches an item's shortcut only where the item sits in a window, never in a menu
+    // of its own such as the tray's.
+    if (event->type() != QEvent::KeyPress) {
+        return QObject::eventFilter(watched, event);
+    }
+    const QKeySequence keys(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (QAction* action : menu_.actions()) {
+        if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == keys) {
+            menu_.hide();
+            action->trigger();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void StatusItemController::addDevice(const DeviceProfile& device)
 {
     const std::shared_ptr<DeviceStatus> status = model_.engine().status(device.id);
     auto* submenu = new QMenu(&menu_);
-    keepSeparators(*submenu);
     const MenuText title = MenuText::from(device.name.str() + ": " + readingText(status.get()));
     QAction* row = menu_.addMenu(submenu);
     row->setText(title.title);
@@ -250,6 +274,7 @@ void StatusItemController::addDevice(const DeviceProfile& device)
         ->setObjectName(QStringLiteral("turnOnOff"));
     addItem(*submenu, Loc::loc("Monitor…"), this, [this, id = device.id] { openMonitor_(id); })
         ->setObjectName(QStringLiteral("deviceMonitor"));
+    prepare(*submenu, this);
 }
 
 void StatusItemController::addCommands(QMenu& submenu, const DeviceProfile& device, const DeviceStatus* status)

@@ -55,6 +55,10 @@ public:
     QSystemTrayIcon& item() { return item_; }
     QMenu& menu() { return menu_; }
 
+protected:
+    // Runs the key equivalents of the menu's items while it or one of its submenus is open.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Called by the engine once per delivered reading.
     void emitted(const Reading& reading, const DeviceProfile& profile, const std::vector<std::string>& errors);
