@@ -379,11 +379,14 @@ TEST_F(StatusItemTest, ItemsActOnTheModelTheEngineAndTheWindows)
     EXPECT_EQ(controller->symbol(), Symbol::pauseCircle);
     EXPECT_EQ(controller->title(), QString());
 
-    // A key equivalent works while the menu is open, and closes it.
+    // A key equivalent works while the menu or a submenu is open, and closes them.
     controller->menu().popup(QPoint(0, 0));
-    QTest::keyClick(&controller->menu(), Qt::Key_Comma, Qt::ControlModifier);
+    QMenu* deviceMenu = controller->menu().actions()[0]->menu();
+    deviceMenu->popup(QPoint(200, 0));
+    QTest::keyClick(deviceMenu, Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(settingsOpened, 1);
     EXPECT_FALSE(controller->menu().isVisible());
+    EXPECT_FALSE(deviceMenu->isVisible());
     const QList<QAction*> items = controller->menu().actions();
     items[0]->menu()->actions().back()->trigger(); // the device's "Monitor…"
     controller->menu().findChild<QAction*>(QStringLiteral("monitor"))->trigger();

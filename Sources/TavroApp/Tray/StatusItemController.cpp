@@ -242,6 +242,9 @@ bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
     const QKeySequence keys(static_cast<QKeyEvent*>(event)->keyCombination());
     for (QAction* action : menu_.actions()) {
         if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == keys) {
+            if (auto* submenu = qobject_cast<QMenu*>(watched)) {
+                submenu->hide();
+            }
             menu_.hide();
             action->trigger();
             return true;
