@@ -89,11 +89,7 @@ void AppModel::start()
 
 void AppModel::logEmitted(const Reading& reading, const DeviceProfile& profile, const std::vector<std::string>& errors)
 {
-    std::string value = reading.text.str();
-    if (reading.unit) {
-        value += ' ';
-        value += reading.unit->str();
-    }
+    const std::string value = textWithUnit(reading);
     std::string errorText;
     if (!errors.empty()) {
         std::string joined;

@@ -84,8 +84,11 @@ TEST(RenderSite, WritesTheSixGermanPicturesWithTheSimulatorsValues)
     test::TempFolder folder("tavro-render");
     const auto out = folder / "bilder";
     std::filesystem::create_directory(folder / "tmp");
+    std::filesystem::create_directory(folder / "run");
+    std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
     const auto run = runProgram({QX_TAVRO_PROGRAM, "--render-site", out.string()},
                                 {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + (folder / "tmp").string(),
+                                 "XDG_RUNTIME_DIR=" + (folder / "run").string(),
                                  "QX_TAVRO_RENDER_DEBUG=", "LSAN_OPTIONS=suppressions=" QX_TAVRO_LEAK_SUPPRESSIONS});
     ASSERT_EQ(run.status, 0);
 

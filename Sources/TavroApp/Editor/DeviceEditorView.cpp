@@ -36,7 +36,7 @@ QFrame* divider()
 
 QString readingText(const Reading& reading)
 {
-    return QString::fromStdString(reading.text.str() + (reading.unit ? " " + reading.unit->str() : std::string()));
+    return QString::fromStdString(textWithUnit(reading));
 }
 
 } // namespace

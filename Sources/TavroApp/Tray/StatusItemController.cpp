@@ -72,23 +72,13 @@ void discardItems(QMenu& menu)
     }
 }
 
-// A value text followed by a blank and the reading's unit when it has one.
-std::string withUnit(std::string value, const Reading& reading)
-{
-    if (reading.unit) {
-        value += ' ';
-        value += reading.unit->str();
-    }
-    return value;
-}
-
 // The last reading parsed, as received; a dash without one.
 std::string readingText(const DeviceStatus* status)
 {
     if (!status || !status->lastReading()) {
         return "–";
     }
-    return withUnit(status->lastReading()->text.str(), *status->lastReading());
+    return textWithUnit(*status->lastReading());
 }
 
 } // namespace
