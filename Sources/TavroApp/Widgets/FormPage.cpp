@@ -1,5 +1,6 @@
 #include "TavroApp/Widgets/FormPage.hpp"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -35,6 +36,12 @@ void FormSection::setRowVisible(QWidget* widget, bool visible)
     updateVisibility();
 }
 
+void FormSection::removeRow(QWidget* widget)
+{
+    form_->removeRow(widget);
+    updateVisibility();
+}
+
 void FormSection::updateVisibility()
 {
     bool anyVisible = false;
@@ -64,5 +71,79 @@ FormSection* FormPage::addSection(const QString& title)
     column->insertWidget(column->count() - 1, section);
     return section;
 }
+
+namespace Form {
+
+namespace {
+
+QWidget* buttonsRow(std::initializer_list<QWidget*> widgets, bool trailing)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (trailing) {
+        layout->addStretch(1);
+    }
+    for (QWidget* widget : widgets) {
+        layout->addWidget(widget);
+    }
+    if (!trailing) {
+        layout->addStretch(1);
+    }
+    return row;
+}
+
+} // namespace
+
+QLabel* text(const QString& text, Tone tone)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette palette = label->palette();
+    switch (tone) {
+    case Tone::note: {
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+        label->setFont(font);
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+        break;
+    }
+    case Tone::error: palette.setColor(QPalette::WindowText, errorColor()); break;
+    case Tone::warning: palette.setColor(QPalette::WindowText, warningColor()); break;
+    }
+    label->setPalette(palette);
+    return label;
+}
+
+// Darker than the status dots' colours, so that text in them stays readable on a light
+// window.
+QColor errorColor()
+{
+    return {210, 40, 35};
+}
+
+QColor warningColor()
+{
+    return {205, 110, 0};
+}
+
+QColor successColor()
+{
+    return {40, 160, 70};
+}
+
+QWidget* row(std::initializer_list<QWidget*> widgets)
+{
+    return buttonsRow(widgets, false);
+}
+
+QWidget* trailingRow(std::initializer_list<QWidget*> widgets)
+{
+    return buttonsRow(widgets, true);
+}
+
+} // namespace Form
 
 } // namespace tavro
