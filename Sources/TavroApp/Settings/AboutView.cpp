@@ -12,7 +12,7 @@ namespace tavro {
 namespace {
 
 // Set by the build: the project's version, and a build number when the build names one.
-std::optional<std::string> defined(const char* value)
+std::optional<std::string> buildSetting(const char* value)
 {
     return *value ? std::optional<std::string>(value) : std::nullopt;
 }
@@ -48,7 +48,7 @@ AboutView::AboutView(AppModel& model, QWidget* parent) : QWidget(parent)
     name->setFont(titleFont);
     column->addWidget(name);
 
-    auto* version = Form::text(versionLine(defined(TAVRO_VERSION), defined(TAVRO_BUILD)), Form::Tone::note);
+    auto* version = Form::text(versionLine(buildSetting(TAVRO_VERSION), buildSetting(TAVRO_BUILD)), Form::Tone::note);
     version->setObjectName(QStringLiteral("aboutVersion"));
     version->setAlignment(Qt::AlignHCenter);
     version->setFont(font()); // dimmed, at the ordinary size
