@@ -2,6 +2,7 @@
 
 #include "TavroApp/Settings/PermissionsView.hpp"
 #include "TavroApp/Widgets/FormPage.hpp"
+#include "TavroApp/Widgets/TextStyle.hpp"
 
 #include <QLabel>
 #include <QPushButton>
@@ -86,7 +87,7 @@ TEST_F(PermissionsViewTest, NamesTheApplicationAndListsHotKeyConflicts)
     const auto lines = section.findChildren<QLabel*>();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0]->text().toStdString(), model->hotKeyConflicts()[0]);
-    EXPECT_EQ(lines[0]->palette().color(QPalette::WindowText), Form::warningColor());
+    EXPECT_EQ(lines[0]->palette().color(QPalette::WindowText), TextStyle::color(TextStyle::Tone::warning));
 
     model->remove(model->config().devices.front().id);
     EXPECT_EQ(visibleSections(), 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppTestRig.hpp"
+#include "WidgetLookup.hpp"
 
 #include "TavroApp/Widgets/FileDialogs.hpp"
 #include "TavroAppModel/Navigation.hpp"
@@ -10,7 +11,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,17 +95,6 @@ struct SettingsRig {
         return AppModel::create(platform, app.services(), {.configURL = app.configFile, .sinks = Engine::Sinks{}});
     }
 };
-
-// The named child of root; throws when there is none, so a renamed control fails loudly.
-template <class T>
-T& child(const QObject& root, const char* name)
-{
-    T* found = root.findChild<T*>(QString::fromLatin1(name));
-    if (!found) {
-        throw std::runtime_error(std::string("no child named ") + name);
-    }
-    return *found;
-}
 
 // Runs what deleteLater() and queued connections left behind.
 inline void settle()

@@ -4,6 +4,7 @@
 #include "TavroApp/Settings/AboutView.hpp"
 #include "TavroApp/Settings/WelcomeView.hpp"
 #include "TavroApp/Widgets/FormPage.hpp"
+#include "TavroApp/Widgets/TextStyle.hpp"
 
 #include <QLabel>
 #include <QPushButton>
@@ -38,7 +39,7 @@ TEST(WelcomeView, ShowsTheLoadErrorOnlyWhenTheConfigurationWasUnreadable)
     EXPECT_EQ(visibleSections(warned), 4);
     const auto& line = test::child<QLabel>(warned, "loadError");
     EXPECT_EQ(line.text().toStdString(), *brokenModel->loadError());
-    EXPECT_EQ(line.palette().color(QPalette::WindowText), Form::errorColor());
+    EXPECT_EQ(line.palette().color(QPalette::WindowText), TextStyle::color(TextStyle::Tone::error));
 }
 
 TEST(WelcomeView, ButtonsAskForTheSheetAndThePermissionsPane)

@@ -1,8 +1,9 @@
 #include "TavroApp/Settings/AboutView.hpp"
 
 #include "TavroApp/Widgets/FormPage.hpp"
+#include "TavroApp/Widgets/LocText.hpp"
 #include "TavroApp/Widgets/Symbols.hpp"
-#include "TavroCore/Loc.hpp"
+#include "TavroApp/Widgets/TextStyle.hpp"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,10 +18,8 @@ std::optional<std::string> buildSetting(const char* value)
     return *value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-QLabel* centred(const QString& text)
+QLabel* centred(QLabel* label)
 {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignHCenter);
     return label;
 }
@@ -40,35 +39,28 @@ AboutView::AboutView(AppModel& model, QWidget* parent) : QWidget(parent)
     symbol->setAlignment(Qt::AlignHCenter);
     column->addWidget(symbol);
 
-    auto* name = centred(QString::fromStdString(model.appName()));
-    name->setObjectName(QStringLiteral("aboutName"));
-    QFont titleFont = name->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setBold(true);
-    name->setFont(titleFont);
+    auto* name = centred(TextStyle::plainLabel(QStringLiteral("aboutName")));
+    name->setText(QString::fromStdString(model.appName()));
+    TextStyle::makeLarge(name, true);
     column->addWidget(name);
 
-    auto* version = Form::text(versionLine(buildSetting(TAVRO_VERSION), buildSetting(TAVRO_BUILD)), Form::Tone::note);
-    version->setObjectName(QStringLiteral("aboutVersion"));
-    version->setAlignment(Qt::AlignHCenter);
-    version->setFont(font()); // dimmed, at the ordinary size
+    // Dimmed, at the ordinary size.
+    auto* version = centred(TextStyle::plainLabel(QStringLiteral("aboutVersion")));
+    version->setText(versionLine(buildSetting(TAVRO_VERSION), buildSetting(TAVRO_BUILD)));
+    TextStyle::setTone(version, TextStyle::Tone::secondary);
     column->addWidget(version);
 
-    auto* templates = Form::text(QString::fromStdString(Loc::loc(
-                                     "{count} device templates built in",
-                                     {{"count", std::to_string(model.templates().size())}})),
-                                 Form::Tone::note);
-    templates->setObjectName(QStringLiteral("aboutTemplates"));
-    templates->setAlignment(Qt::AlignHCenter);
-    column->addWidget(templates);
+    column->addWidget(centred(Form::note(
+        QStringLiteral("aboutTemplates"),
+        locText("{count} device templates built in", {{"count", std::to_string(model.templates().size())}}))));
     column->addStretch(1);
 }
 
 QString AboutView::versionLine(const std::optional<std::string>& version, const std::optional<std::string>& build)
 {
     const std::string missing = "\u2013";
-    return QString::fromStdString(
-        Loc::loc("Version {version} ({build})", {{"version", version.value_or(missing)}, {"build", build.value_or(missing)}}));
+    return locText("Version {version} ({build})",
+                   {{"version", version.value_or(missing)}, {"build", build.value_or(missing)}});
 }
 
 } // namespace tavro

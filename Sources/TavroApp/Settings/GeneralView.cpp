@@ -1,8 +1,9 @@
 #include "TavroApp/Settings/GeneralView.hpp"
 
 #include "TavroApp/Widgets/FileDialogs.hpp"
+#include "TavroApp/Widgets/LocText.hpp"
+#include "TavroApp/Widgets/TextStyle.hpp"
 #include "TavroAppModel/AppLog.hpp"
-#include "TavroCore/Loc.hpp"
 #include "TavroOutput/CSVLogger.hpp"
 
 #include <QPushButton>
@@ -15,21 +16,16 @@ namespace tavro {
 
 namespace {
 
-QString text(std::string_view key)
-{
-    return QString::fromStdString(Loc::loc(key));
-}
-
 QCheckBox* checkBox(std::string_view key, const char* objectName)
 {
-    auto* box = new QCheckBox(text(key));
+    auto* box = new QCheckBox(locText(key));
     box->setObjectName(QLatin1String(objectName));
     return box;
 }
 
 QPushButton* button(std::string_view key, const char* objectName)
 {
-    auto* result = new QPushButton(text(key));
+    auto* result = new QPushButton(locText(key));
     result->setObjectName(QLatin1String(objectName));
     return result;
 }
@@ -42,7 +38,7 @@ GeneralView::GeneralView(AppModel& model, QWidget* parent)
       showValue_(checkBox("Show last value in menu bar", "showValueInMenuBar")),
       pauseTyping_(checkBox("Pause Typing", "pauseTyping")),
       launchAtLogin_(checkBox("Launch at Login", "launchAtLogin")),
-      saveError_(Form::text({}, Form::Tone::error))
+      saveError_(TextStyle::plainLabel(QStringLiteral("saveError"), true))
 {
     setObjectName(QStringLiteral("generalPane"));
     auto* page = new FormPage;
@@ -55,17 +51,17 @@ GeneralView::GeneralView(AppModel& model, QWidget* parent)
     switches->addRow(pauseTyping_);
     switches->addRow(launchAtLogin_);
 
-    auto* files = page->addSection(text("Files"));
+    auto* files = page->addSection(locText("Files"));
     auto* reveal = button("Show in Finder", "showConfigurationButton");
     auto* openFolder = button("Open Folder", "openCSVFolderButton");
     auto* openLog = button("Open", "openAppLogButton");
-    files->addRow(text("Configuration"), Form::trailingRow({reveal}));
-    files->addRow(text("CSV Logs"), Form::trailingRow({openFolder}));
-    files->addRow(text("App Log"), Form::trailingRow({openLog}));
+    files->addRow(locText("Configuration"), Form::trailingRow({reveal}));
+    files->addRow(locText("CSV Logs"), Form::trailingRow({openFolder}));
+    files->addRow(locText("App Log"), Form::trailingRow({openLog}));
 
     saveErrorSection_ = page->addSection();
     saveErrorSection_->setObjectName(QStringLiteral("saveErrorSection"));
-    saveError_->setObjectName(QStringLiteral("saveError"));
+    TextStyle::setTone(saveError_, TextStyle::Tone::error);
     saveErrorSection_->addRow(saveError_);
 
     connect(showValue_, &QCheckBox::toggled, this,

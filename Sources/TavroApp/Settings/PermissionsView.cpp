@@ -1,7 +1,8 @@
 #include "TavroApp/Settings/PermissionsView.hpp"
 
+#include "TavroApp/Widgets/LocText.hpp"
 #include "TavroApp/Widgets/Symbols.hpp"
-#include "TavroCore/Loc.hpp"
+#include "TavroApp/Widgets/TextStyle.hpp"
 #include "TavroOutput/Permissions.hpp"
 
 #include <QHBoxLayout>
@@ -16,14 +17,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString text(std::string_view key, const std::string& appName)
-{
-    return QString::fromStdString(Loc::loc(key, {{"app", appName}}));
-}
-
 QPushButton* button(std::string_view key, const char* objectName)
 {
-    auto* result = new QPushButton(QString::fromStdString(Loc::loc(key)));
+    auto* result = new QPushButton(locText(key));
     result->setObjectName(QLatin1String(objectName));
     return result;
 }
@@ -31,7 +27,10 @@ QPushButton* button(std::string_view key, const char* objectName)
 } // namespace
 
 PermissionsView::PermissionsView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), statusSymbol_(new QLabel), statusText_(new QLabel)
+    : QWidget(parent),
+      model_(model),
+      statusSymbol_(new QLabel),
+      statusText_(TextStyle::plainLabel(QStringLiteral("permissionStatus")))
 {
     setObjectName(QStringLiteral("permissionsPane"));
     auto* page = new FormPage;
@@ -39,33 +38,30 @@ PermissionsView::PermissionsView(AppModel& model, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 
-    auto* typing = page->addSection(QString::fromStdString(Loc::loc("Typing into Other Applications")));
+    const std::map<std::string, std::string> app{{"app", model_.appName()}};
+    auto* typing = page->addSection(locText("Typing into Other Applications"));
     typing->setObjectName(QStringLiteral("typingSection"));
-    statusText_->setObjectName(QStringLiteral("permissionStatus"));
-    statusText_->setTextFormat(Qt::PlainText);
     typing->addRow(Form::row({statusSymbol_, statusText_}));
-    typing->addRow(Form::text(text("macOS manages this permission under System Settings > Privacy & Security > "
-                                   "Accessibility. Without it, {app} can only log values or write directly to "
-                                   "Excel/Numbers.",
-                                   model_.appName()),
-                              Form::Tone::note));
+    typing->addRow(Form::note(QStringLiteral("accessibilityNote"),
+                              locText("macOS manages this permission under System Settings > Privacy & Security > "
+                                      "Accessibility. Without it, {app} can only log values or write directly to "
+                                      "Excel/Numbers.",
+                                      app)));
     auto* request = button("Request Permission", "requestPermissionButton");
     auto* openSettings = button("Open System Settings", "openSystemSettingsButton");
     typing->addRow(Form::row({request, openSettings}));
 
-    auto* spreadsheets = page->addSection(QString::fromStdString(Loc::loc("Excel and Numbers Direct")));
+    auto* spreadsheets = page->addSection(locText("Excel and Numbers Direct"));
     spreadsheets->setObjectName(QStringLiteral("spreadsheetSection"));
-    auto* automationNote = Form::text(text("The first time {app} writes to Excel or Numbers, macOS will ask whether "
-                                           "{app} is allowed to control that application. The permission is under "
-                                           "Privacy & Security > Automation.",
-                                           model_.appName()),
-                                      Form::Tone::note);
-    automationNote->setObjectName(QStringLiteral("automationNote"));
-    spreadsheets->addRow(automationNote);
+    spreadsheets->addRow(Form::note(QStringLiteral("automationNote"),
+                                    locText("The first time {app} writes to Excel or Numbers, macOS will ask whether "
+                                            "{app} is allowed to control that application. The permission is under "
+                                            "Privacy & Security > Automation.",
+                                            app)));
     auto* openAutomation = button("Open Automation", "openAutomationButton");
     spreadsheets->addRow(Form::row({openAutomation}));
 
-    conflicts_ = page->addSection(QString::fromStdString(Loc::loc("Hot Key Conflicts")));
+    conflicts_ = page->addSection(locText("Hot Key Conflicts"));
     conflicts_->setObjectName(QStringLiteral("conflictsSection"));
 
     connect(request, &QPushButton::clicked, this, [this] {
@@ -108,9 +104,9 @@ void PermissionsView::readPermission()
 {
     const bool canPost = Permissions::canPostEvents(model_.engine().platform().keyboard);
     const Symbol symbol = canPost ? Symbol::checkmarkCircleFill : Symbol::xmarkCircleFill;
-    const QColor color = canPost ? Form::successColor() : Form::errorColor();
+    const QColor color = TextStyle::color(canPost ? TextStyle::Tone::success : TextStyle::Tone::error);
     statusSymbol_->setPixmap(Symbols::pixmap(symbol, QSize(16, 16), devicePixelRatioF(), color));
-    statusText_->setText(QString::fromStdString(Loc::loc(canPost ? "Granted" : "Not Granted")));
+    statusText_->setText(locText(canPost ? "Granted" : "Not Granted"));
 }
 
 void PermissionsView::showConflicts()
@@ -122,7 +118,8 @@ void PermissionsView::showConflicts()
         }
         conflictLines_.clear();
         for (std::size_t index = 0; index < conflicts.size(); ++index) {
-            auto* line = Form::text({}, Form::Tone::warning);
+            auto* line = TextStyle::plainLabel(QStringLiteral("conflict"), true);
+            TextStyle::setTone(line, TextStyle::Tone::warning);
             conflictLines_.push_back(line);
             conflicts_->addRow(line);
         }

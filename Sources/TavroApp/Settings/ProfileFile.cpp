@@ -1,6 +1,7 @@
 #include "TavroApp/Settings/ProfileFile.hpp"
 
 #include "TavroApp/Widgets/FileDialogs.hpp"
+#include "TavroApp/Widgets/LocText.hpp"
 #include "TavroCore/Loc.hpp"
 #include "TavroCore/Unicode.hpp"
 #include "TavroOutput/CSVLogger.hpp"
@@ -30,7 +31,7 @@ std::string cutToBytes(const std::string& text, std::size_t maxBytes)
 
 QString filter(const char* patterns)
 {
-    return QString::fromStdString(Loc::loc("Device profiles")) + QStringLiteral(" (") + QLatin1String(patterns) +
+    return locText("Device profiles") + QStringLiteral(" (") + QLatin1String(patterns) +
            QLatin1Char(')');
 }
 
@@ -41,7 +42,7 @@ QString proposedName(const std::optional<std::string_view>& deviceName)
     const std::string base = deviceName ? CSVLogger::safeFileName(*deviceName) : std::string();
     QString stem = QString::fromStdString(cutToBytes(base, maxNameBytes - extension.size()));
     if (stem.trimmed().isEmpty()) {
-        stem = QString::fromStdString(Loc::loc("Devices"));
+        stem = locText("Devices");
     }
     return stem + QLatin1String(extension.data(), static_cast<qsizetype>(extension.size()));
 }
@@ -60,7 +61,7 @@ void exportDevices(AppModel& model, const std::vector<Uuid>& ids, QWidget* paren
 {
     const auto first = ids.empty() ? std::nullopt : model.device(ids.front());
     const auto name = first ? std::optional<std::string_view>(first->name.str()) : std::nullopt;
-    const auto file = FileDialogs::current().saveFile(parent, QString::fromStdString(Loc::loc("Export Devices")),
+    const auto file = FileDialogs::current().saveFile(parent, locText("Export Devices"),
                                                       proposedName(name), saveFilter());
     if (!file) {
         return;
@@ -76,7 +77,7 @@ void exportDevices(AppModel& model, const std::vector<Uuid>& ids, QWidget* paren
 void importDevices(AppModel& model, QWidget* parent)
 {
     const auto file =
-        FileDialogs::current().openFile(parent, QString::fromStdString(Loc::loc("Import Devices")), openFilter());
+        FileDialogs::current().openFile(parent, locText("Import Devices"), openFilter());
     if (!file) {
         return;
     }

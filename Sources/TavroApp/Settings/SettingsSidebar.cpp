@@ -1,7 +1,8 @@
 #include "TavroApp/Settings/SettingsSidebar.hpp"
 
 #include "TavroApp/Settings/ProfileFile.hpp"
-#include "TavroCore/Loc.hpp"
+#include "TavroApp/Widgets/LocText.hpp"
+#include "TavroApp/Widgets/TextStyle.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -18,11 +19,6 @@ namespace tavro {
 namespace {
 
 constexpr int rowHeight = 24;
-
-QString text(std::string_view key)
-{
-    return QString::fromStdString(Loc::loc(key));
-}
 
 std::optional<Pane> paneOf(const QTreeWidgetItem* row)
 {
@@ -61,7 +57,7 @@ QToolButton* barButton(Symbol symbol, std::string_view tooltip, const char* obje
     auto* button = new QToolButton;
     button->setObjectName(QLatin1String(objectName));
     button->setIcon(Symbols::icon(symbol));
-    button->setToolTip(text(tooltip));
+    button->setToolTip(locText(tooltip));
     button->setAutoRaise(true);
     return button;
 }
@@ -116,12 +112,12 @@ SettingsSidebar::SettingsSidebar(AppModel& model, Navigation& navigation, QWidge
     column->addWidget(list_, 1);
     column->addLayout(bar);
 
-    auto* duplicate = menu_->addAction(text("Duplicate"));
+    auto* duplicate = menu_->addAction(locText("Duplicate"));
     duplicate->setObjectName(QStringLiteral("duplicateAction"));
-    auto* exportOne = menu_->addAction(text("Export…"));
+    auto* exportOne = menu_->addAction(locText("Export…"));
     exportOne->setObjectName(QStringLiteral("exportAction"));
     menu_->addSeparator();
-    auto* remove = menu_->addAction(text("Delete"));
+    auto* remove = menu_->addAction(locText("Delete"));
     remove->setObjectName(QStringLiteral("deleteAction"));
 
     connect(add, &QToolButton::clicked, this, [this] { navigation_.setShowAddDevice(true); });
@@ -173,14 +169,14 @@ QTreeWidgetItem* SettingsSidebar::addHeader(std::string_view title)
 {
     // Headers and rows are all top-level items: a disabled header, drawn dimmed and deaf to
     // clicks, would disable rows below it.
-    auto* header = new QTreeWidgetItem(list_, {text(title)});
+    auto* header = new QTreeWidgetItem(list_, {locText(title)});
     header->setFlags(Qt::NoItemFlags);
     QFont font = list_->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 0.9);
     header->setFont(0, font);
     // Dimmed, but darker than a disabled item's text.
-    header->setForeground(0, list_->palette().color(QPalette::PlaceholderText));
+    header->setForeground(0, TextStyle::color(TextStyle::Tone::secondary));
     header->setSizeHint(0, QSize(0, 28));
     header->setTextAlignment(0, Qt::AlignLeft | Qt::AlignBottom);
     return header;
@@ -188,7 +184,7 @@ QTreeWidgetItem* SettingsSidebar::addHeader(std::string_view title)
 
 void SettingsSidebar::addPaneRow(std::string_view title, Symbol symbol, const Pane& pane)
 {
-    auto* row = new QTreeWidgetItem(list_, {text(title)});
+    auto* row = new QTreeWidgetItem(list_, {locText(title)});
     row->setIcon(0, Symbols::icon(symbol));
     row->setData(0, paneRole, paneKey(pane));
     row->setSizeHint(0, QSize(0, rowHeight));

@@ -7,7 +7,8 @@
 #include "TavroApp/Settings/PermissionsView.hpp"
 #include "TavroApp/Settings/SettingsSidebar.hpp"
 #include "TavroApp/Settings/WelcomeView.hpp"
-#include "TavroCore/Loc.hpp"
+#include "TavroApp/Widgets/LocText.hpp"
+#include "TavroApp/Widgets/TextStyle.hpp"
 
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -28,15 +29,15 @@ SettingsView::SettingsView(AppModel& model, Navigation& navigation, OpenMonitor 
       welcome_(new WelcomeView(model, navigation)),
       general_(new GeneralView(model)),
       about_(new AboutView(model)),
-      notFound_(new QLabel(QString::fromStdString(Loc::loc("Device not found"))))
+      notFound_(TextStyle::plainLabel(QStringLiteral("deviceNotFound")))
 {
     setObjectName(QStringLiteral("settingsView"));
     setMinimumSize(860, 560);
 
     detail_->setObjectName(QStringLiteral("detail"));
-    notFound_->setObjectName(QStringLiteral("deviceNotFound"));
+    notFound_->setText(locText("Device not found"));
     notFound_->setAlignment(Qt::AlignCenter);
-    notFound_->setEnabled(false); // the dimmed style
+    TextStyle::setTone(notFound_, TextStyle::Tone::secondary);
     for (QWidget* pane : {permissions_, welcome_, general_, about_, static_cast<QWidget*>(notFound_)}) {
         detail_->addWidget(pane);
     }

@@ -1,5 +1,7 @@
 #include "TavroApp/Widgets/FormPage.hpp"
 
+#include "TavroApp/Widgets/TextStyle.hpp"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -95,43 +97,13 @@ QWidget* buttonsRow(std::initializer_list<QWidget*> widgets, bool trailing)
 
 } // namespace
 
-QLabel* text(const QString& text, Tone tone)
+QLabel* note(const QString& objectName, const QString& text)
 {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette palette = label->palette();
-    switch (tone) {
-    case Tone::note: {
-        QFont font = label->font();
-        font.setPointSizeF(font.pointSizeF() * 0.9);
-        label->setFont(font);
-        palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-        break;
-    }
-    case Tone::error: palette.setColor(QPalette::WindowText, errorColor()); break;
-    case Tone::warning: palette.setColor(QPalette::WindowText, warningColor()); break;
-    }
-    label->setPalette(palette);
+    auto* label = TextStyle::plainLabel(objectName, true);
+    TextStyle::setTone(label, TextStyle::Tone::secondary);
+    TextStyle::makeSmall(label);
+    label->setText(text);
     return label;
-}
-
-// Darker than the status dots' colours, so that text in them stays readable on a light
-// window.
-QColor errorColor()
-{
-    return {210, 40, 35};
-}
-
-QColor warningColor()
-{
-    return {205, 110, 0};
-}
-
-QColor successColor()
-{
-    return {40, 160, 70};
 }
 
 QWidget* row(std::initializer_list<QWidget*> widgets)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -51,21 +50,11 @@ private:
     QWidget* content_;
 };
 
-// The texts and rows that the grouped forms share. Every text is plain text.
+// Texts and rows that the grouped forms share.
 namespace Form {
 
-enum class Tone {
-    note,    // small and dimmed: explanations under a control
-    error,   // red: what failed
-    warning, // orange: what needs the user's attention
-};
-
-// A label that wraps over as many lines as it needs.
-QLabel* text(const QString& text, Tone tone);
-// The colour of a tone's text, and of the symbols that go with it ("granted" is green).
-QColor errorColor();
-QColor warningColor();
-QColor successColor();
+// An explanation under a control: plain text, small, dimmed, wrapped.
+QLabel* note(const QString& objectName, const QString& text);
 
 // The widgets side by side, left-aligned, as one row of a section.
 QWidget* row(std::initializer_list<QWidget*> widgets);
