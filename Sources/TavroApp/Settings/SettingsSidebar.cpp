@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,6 +41,19 @@ std::optional<Uuid> deviceOf(const QTreeWidgetItem* row)
     const auto pane = paneOf(row);
     return pane ? pane->deviceID() : std::nullopt;
 }
+
+// Keeps symbols, dots and names off the window's edge, with the selection inset alike.
+class InsetDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem inset(option);
+        inset.rect.adjust(6, 0, -6, 0);
+        QStyledItemDelegate::paint(painter, inset, index);
+    }
+};
 
 // The dot in the middle of an icon as large as the panes' symbols, so that all names line up.
 QIcon dotIcon(DotState state, qreal devicePixelRatio)
@@ -91,6 +105,7 @@ SettingsSidebar::SettingsSidebar(AppModel& model, Navigation& navigation, QWidge
     list_->setIconSize(QSize(16, 16));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->setItemDelegate(new InsetDelegate(list_));
 
     addHeader("Devices");
     appHeader_ = addHeader("App");
