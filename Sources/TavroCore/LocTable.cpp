@@ -220,6 +220,11 @@ const Table& germanTable()
         {"Version {version} ({build})", "Version {version} ({build})"},
         {"{count} device templates built in", "{count} Gerätevorlagen eingebaut"},
 
+        // Settings window: export and import of device profiles
+        {"Export Devices", "Geräte exportieren"},
+        {"Device profiles", "Geräteprofile"},
+        {"Export: {error}", "Export: {error}"},
+
         // Monitor entry kinds
         {"Hex", "Hex"},
         {"VALUE", "WERT"},

@@ -118,17 +118,23 @@ std::filesystem::path CSVLogger::defaultFolder(const UserFolders& folders)
     return folders.documents / "qx Tavro";
 }
 
-std::filesystem::path CSVLogger::fileURL(const std::filesystem::path& folder, std::string_view device, bool perDay,
-                                         Clock::time_point date)
+std::string CSVLogger::safeFileName(std::string_view name)
 {
     // All four are ASCII, and UTF-8 never uses ASCII bytes inside a longer sequence, so
     // replacing bytes replaces code points.
-    std::string fileName(device);
+    std::string fileName(name);
     for (char& c : fileName) {
         if (c == '/' || c == ':' || c == '\\' || c == '\0') {
             c = '_';
         }
     }
+    return fileName;
+}
+
+std::filesystem::path CSVLogger::fileURL(const std::filesystem::path& folder, std::string_view device, bool perDay,
+                                         Clock::time_point date)
+{
+    std::string fileName = safeFileName(device);
     if (perDay) {
         fileName += ' ';
         fileName += localDay(date);

@@ -1,18 +1,33 @@
 #include "TavroApp/Widgets/FileDialogs.hpp"
 
+#include "TavroPlatform/UserFolders.hpp"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace tavro {
 
 namespace {
 
+QString qtPath(const std::filesystem::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
 std::optional<std::filesystem::path> chosen(const QString& path)
 {
-    return path.isEmpty() ? std::nullopt : std::optional(std::filesystem::path(path.toStdString()));
+    return path.isEmpty() ? std::nullopt : std::optional(std::filesystem::path(QFile::encodeName(path).toStdString()));
+}
+
+void openWithDesktop(const std::filesystem::path& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(qtPath(path)));
 }
 
 // The desktop's dialogs, and the freedesktop.org file manager interface for revealing.
@@ -21,7 +36,14 @@ public:
     std::optional<std::filesystem::path> saveFile(QWidget* parent, const QString& title, const QString& proposedName,
                                                   const QString& filter) override
     {
-        return chosen(QFileDialog::getSaveFileName(parent, title, proposedName, filter));
+        QFileDialog dialog(parent, title, qtPath(UserFolders::current().documents), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QFileInfo(proposedName).suffix());
+        dialog.selectFile(proposedName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return chosen(dialog.selectedFiles().constFirst());
     }
 
     std::optional<std::filesystem::path> openFile(QWidget* parent, const QString& title,
@@ -33,23 +55,34 @@ public:
     std::optional<std::filesystem::path> chooseFolder(QWidget* parent, const QString& title,
                                                       const std::filesystem::path& start) override
     {
-        return chosen(QFileDialog::getExistingDirectory(parent, title, QString::fromStdString(start.string())));
+        return chosen(QFileDialog::getExistingDirectory(parent, title, qtPath(start)));
     }
 
     void reveal(const std::filesystem::path& file) override
     {
-        const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            openWithDesktop(file.parent_path());
+            return;
+        }
         auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
                                                    QStringLiteral("/org/freedesktop/FileManager1"),
                                                    QStringLiteral("org.freedesktop.FileManager1"),
                                                    QStringLiteral("ShowItems"));
-        call << QStringList{url.toString()} << QString();
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            // No file manager that can select a file: open its folder instead.
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
-        }
+        call << QStringList{QUrl::fromLocalFile(qtPath(file)).toString()} << QString();
+        // Asynchronous, so a file manager that is slow to start never freezes the window.
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                         [folder = file.parent_path()](QDBusPendingCallWatcher* finished) {
+                             if (finished->isError()) {
+                                 // No file manager that can select a file: open its folder instead.
+                                 openWithDesktop(folder);
+                             }
+                             finished->deleteLater();
+                         });
     }
+
+    void open(const std::filesystem::path& fileOrFolder) override { openWithDesktop(fileOrFolder); }
 };
 
 FileDialogs* installed = nullptr;

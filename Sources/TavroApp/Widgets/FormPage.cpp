@@ -1,5 +1,8 @@
 #include "TavroApp/Widgets/FormPage.hpp"
 
+#include "TavroApp/Widgets/TextStyle.hpp"
+
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -35,6 +38,12 @@ void FormSection::setRowVisible(QWidget* widget, bool visible)
     updateVisibility();
 }
 
+void FormSection::removeRow(QWidget* widget)
+{
+    form_->removeRow(widget);
+    updateVisibility();
+}
+
 void FormSection::updateVisibility()
 {
     bool anyVisible = false;
@@ -64,5 +73,49 @@ FormSection* FormPage::addSection(const QString& title)
     column->insertWidget(column->count() - 1, section);
     return section;
 }
+
+namespace Form {
+
+namespace {
+
+QWidget* buttonsRow(std::initializer_list<QWidget*> widgets, bool trailing)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (trailing) {
+        layout->addStretch(1);
+    }
+    for (QWidget* widget : widgets) {
+        layout->addWidget(widget);
+    }
+    if (!trailing) {
+        layout->addStretch(1);
+    }
+    return row;
+}
+
+} // namespace
+
+QLabel* note(const QString& objectName, const QString& text)
+{
+    auto* label = TextStyle::plainLabel(objectName, true);
+    TextStyle::setTone(label, TextStyle::Tone::secondary);
+    TextStyle::makeSmall(label);
+    label->setText(text);
+    return label;
+}
+
+QWidget* row(std::initializer_list<QWidget*> widgets)
+{
+    return buttonsRow(widgets, false);
+}
+
+QWidget* trailingRow(std::initializer_list<QWidget*> widgets)
+{
+    return buttonsRow(widgets, true);
+}
+
+} // namespace Form
 
 } // namespace tavro

@@ -40,9 +40,14 @@ void Stepper::setValue(std::int64_t value)
 
 void Stepper::stepBy(std::int64_t steps)
 {
-    // A stored value outside the bounds moves from the nearer bound, without overflowing.
+    // A stored value outside the bounds moves from the nearer bound; a step past the end
+    // of the number range stops at the bound.
     const std::int64_t base = std::clamp(value_, minimum_, maximum_);
-    const std::int64_t next = std::clamp(base + steps * step_, minimum_, maximum_);
+    std::int64_t moved = 0;
+    if (__builtin_add_overflow(base, steps * step_, &moved)) {
+        moved = steps > 0 ? maximum_ : minimum_;
+    }
+    const std::int64_t next = std::clamp(moved, minimum_, maximum_);
     if (next == value_) {
         return;
     }

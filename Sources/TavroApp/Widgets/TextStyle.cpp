@@ -7,18 +7,6 @@ namespace tavro::TextStyle {
 
 namespace {
 
-QColor color(Tone tone)
-{
-    switch (tone) {
-    case Tone::secondary: return QGuiApplication::palette().color(QPalette::PlaceholderText);
-    case Tone::warning: return QColor(230, 126, 0);
-    case Tone::success: return QColor(40, 160, 70);
-    case Tone::link: return QGuiApplication::palette().color(QPalette::Link);
-    case Tone::primary: break;
-    }
-    return QGuiApplication::palette().color(QPalette::WindowText);
-}
-
 void scaleFont(QWidget* widget, qreal factor, bool bold)
 {
     QFont font = widget->font();
@@ -28,6 +16,19 @@ void scaleFont(QWidget* widget, qreal factor, bool bold)
 }
 
 } // namespace
+
+QColor color(Tone tone)
+{
+    switch (tone) {
+    case Tone::secondary: return QGuiApplication::palette().color(QPalette::PlaceholderText);
+    case Tone::error: return QColor(210, 40, 35);
+    case Tone::warning: return QColor(230, 126, 0);
+    case Tone::success: return QColor(40, 160, 70);
+    case Tone::link: return QGuiApplication::palette().color(QPalette::Link);
+    case Tone::primary: break;
+    }
+    return QGuiApplication::palette().color(QPalette::WindowText);
+}
 
 void setTone(QWidget* widget, Tone tone)
 {

@@ -1,20 +1,25 @@
 #pragma once
 
+#include <QColor>
 #include <QLabel>
 #include <QWidget>
 
-// The few text styles of the windows beyond the plain one: dimmed secondary text, orange
-// warnings, green confirmations, links, and smaller, larger or fixed-width type.
+// The few text styles of the windows beyond the plain one: dimmed secondary text, red
+// errors, orange warnings, green confirmations, links, and smaller, larger or fixed-width
+// type.
 namespace tavro::TextStyle {
 
 enum class Tone {
     primary,
     secondary, // dimmed: hints, notes, a value that is not settled yet
+    error,     // red: what failed
     warning,   // orange
     success,   // green
     link,      // the palette's link colour, for buttons that read as links
 };
 
+// The tone's colour, also for the symbols that go with a text.
+QColor color(Tone tone);
 // The widget's text colour; primary gives the palette's own back.
 void setTone(QWidget* widget, Tone tone);
 
