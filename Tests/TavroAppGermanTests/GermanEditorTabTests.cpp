@@ -32,7 +32,8 @@ TEST(GermanEditorTabs, NewCommandsHaveAGermanName)
     child<QAbstractButton>(tab, "addCommand")->click();
     EXPECT_EQ(draft.draft().triggers.at(0).name, Text("Wert anfordern"));
     auto* name = child(tab, "commandName");
-    auto* label = qobject_cast<QLabel*>(qobject_cast<QFormLayout*>(name->parentWidget()->layout())->labelForField(name));
+    auto* form = qobject_cast<QFormLayout*>(name->parentWidget()->layout());
+    auto* label = qobject_cast<QLabel*>(form->labelForField(name));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "Name");
     EXPECT_EQ(child<QComboBox>(tab, "interval")->itemText(3), "alle 1 s");

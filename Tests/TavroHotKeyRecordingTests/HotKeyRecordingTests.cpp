@@ -121,7 +121,8 @@ protected:
 
     std::optional<HotKeySpec> stored() { return draft.draft().triggers[0].hotKey; }
 
-    DraftHolder draft{DeviceProfile{.name = "Scale", .source = SourceKind::Serial{}, .triggers = {Trigger{.name = "Print"}}}};
+    DraftHolder draft{
+        DeviceProfile{.name = "Scale", .source = SourceKind::Serial{}, .triggers = {Trigger{.name = "Print"}}}};
     QWidget window;
     QLineEdit* typing = new QLineEdit;
     HotKeyField* field = nullptr;

@@ -26,7 +26,8 @@ std::optional<HotKeySpec> recordedHotKey(std::optional<std::uint32_t> keyCode, s
     if (!keyCode || modifiers == 0) {
         return std::nullopt;
     }
-    return HotKeySpec{.keyCode = *keyCode, .carbonModifiers = modifiers, .display = hotKeyDisplay(modifiers, characters)};
+    return HotKeySpec{
+        .keyCode = *keyCode, .carbonModifiers = modifiers, .display = hotKeyDisplay(modifiers, characters)};
 }
 
 std::string hotKeyDisplay(std::uint32_t modifiers, std::string_view characters)

@@ -138,23 +138,14 @@ void OutputTab::buildTyping(FormSection& section)
 {
     typingSection_ = &section;
     typingOn_ = toggle("typingOn", "Type into active application");
-    connect(typingOn_, &QCheckBox::clicked, this, [this](bool on) {
-        draft_.edit([on](DeviceProfile& profile) {
-            auto& typing = profile.output.typing;
-            if (!on) {
-                typing.reset();
-            } else if (!typing) {
-                typing = TypingOutput{};
-            }
-        });
-    });
+    connect(typingOn_, &QCheckBox::clicked, this, [this](bool on) { switchOutput(&OutputRule::typing, on); });
     section.addRow(typingOn_);
 
     template_ = new QLineEdit;
     template_->setObjectName(QStringLiteral("typingTemplate"));
     template_->setFont(EditorLook::monospaced());
     connect(template_, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        editTyping([&typed](TypingOutput& typing) { typing.template_ = typed.toStdString(); });
+        editOutput(&OutputRule::typing, [&typed](TypingOutput& typing) { typing.template_ = typed.toStdString(); });
     });
     typingRows_ << section.addRow(text("Template"), template_);
     typingRows_ << section.addRow(
@@ -170,7 +161,7 @@ void OutputTab::buildTyping(FormSection& section)
 
     typingSeparator_ = picker("typingSeparator", {QString(), text("Point"), text("Comma")});
     connect(typingSeparator_, &QComboBox::activated, this, [this](int index) {
-        editTyping([index](TypingOutput& typing) { typing.decimalSeparator = separators[index]; });
+        editOutput(&OutputRule::typing, [index](TypingOutput& typing) { typing.decimalSeparator = separators[index]; });
     });
     typingRows_ << TabSupport::addRow(section, text("Decimal separator"), typingSeparator_);
 
@@ -180,21 +171,22 @@ void OutputTab::buildTyping(FormSection& section)
     }
     fractionDigits_ = picker("fractionDigits", digits);
     connect(fractionDigits_, &QComboBox::activated, this, [this](int index) {
-        editTyping([index](TypingOutput& typing) {
+        editOutput(&OutputRule::typing, [index](TypingOutput& typing) {
             typing.fractionDigits = index == 0 ? std::nullopt : std::optional<std::int64_t>(index - 1);
         });
     });
     typingRows_ << TabSupport::addRow(section, text("Fraction digits"), fractionDigits_);
 
     method_ = picker("typingMethod", {text("Keystroke input"), text("Paste (Clipboard)")});
-    connect(method_, &QComboBox::activated, this,
-            [this](int index) { editTyping([index](TypingOutput& typing) { typing.method = methods[index]; }); });
+    connect(method_, &QComboBox::activated, this, [this](int index) {
+        editOutput(&OutputRule::typing, [index](TypingOutput& typing) { typing.method = methods[index]; });
+    });
     typingRows_ << TabSupport::addRow(section, text("Method"), method_);
 
     applications_ = new QLineEdit;
     applications_->setObjectName(QStringLiteral("applications"));
     connect(applications_, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        editTyping([&typed](TypingOutput& typing) {
+        editOutput(&OutputRule::typing, [&typed](TypingOutput& typing) {
             typing.onlyWhenFrontmost = ListText::applicationList(typed.toStdString());
         });
     });
@@ -227,27 +219,20 @@ void OutputTab::buildSpreadsheet(FormSection& section)
 {
     spreadsheetSection_ = &section;
     spreadsheetOn_ = toggle("spreadsheetOn", "Write directly to Excel/Numbers (no typing)");
-    connect(spreadsheetOn_, &QCheckBox::clicked, this, [this](bool on) {
-        draft_.edit([on](DeviceProfile& profile) {
-            auto& spreadsheet = profile.output.appleEvents;
-            if (!on) {
-                spreadsheet.reset();
-            } else if (!spreadsheet) {
-                spreadsheet = AppleEventsOutput{};
-            }
-        });
-    });
+    connect(spreadsheetOn_, &QCheckBox::clicked, this,
+            [this](bool on) { switchOutput(&OutputRule::appleEvents, on); });
     section.addRow(spreadsheetOn_);
 
     spreadsheetApp_ = picker("spreadsheetApp", {text("Microsoft Excel"), text("Numbers")});
     connect(spreadsheetApp_, &QComboBox::activated, this, [this](int index) {
-        editSpreadsheet([index](AppleEventsOutput& output) { output.app = spreadsheets[index]; });
+        editOutput(&OutputRule::appleEvents, [index](AppleEventsOutput& output) { output.app = spreadsheets[index]; });
     });
     section.addRow(text("Application"), spreadsheetApp_);
 
     spreadsheetMove_ = picker("spreadsheetMove", {text("one cell down"), text("one cell right"), text("stay")});
-    connect(spreadsheetMove_, &QComboBox::activated, this,
-            [this](int index) { editSpreadsheet([index](AppleEventsOutput& output) { output.move = moves[index]; }); });
+    connect(spreadsheetMove_, &QComboBox::activated, this, [this](int index) {
+        editOutput(&OutputRule::appleEvents, [index](AppleEventsOutput& output) { output.move = moves[index]; });
+    });
     section.addRow(text("Then"), spreadsheetMove_);
 }
 
@@ -255,21 +240,12 @@ void OutputTab::buildCSV(FormSection& section)
 {
     csvSection_ = &section;
     csvOn_ = toggle("csvOn", "Log to CSV file");
-    connect(csvOn_, &QCheckBox::clicked, this, [this](bool on) {
-        draft_.edit([on](DeviceProfile& profile) {
-            auto& csv = profile.output.csv;
-            if (!on) {
-                csv.reset();
-            } else if (!csv) {
-                csv = CSVOutput{};
-            }
-        });
-    });
+    connect(csvOn_, &QCheckBox::clicked, this, [this](bool on) { switchOutput(&OutputRule::csv, on); });
     section.addRow(csvOn_);
 
     filePerDay_ = toggle("csvFilePerDay", "One file per day");
     connect(filePerDay_, &QCheckBox::clicked, this,
-            [this](bool on) { editCSV([on](CSVOutput& csv) { csv.filePerDay = on; }); });
+            [this](bool on) { editOutput(&OutputRule::csv, [on](CSVOutput& csv) { csv.filePerDay = on; }); });
     section.addRow(filePerDay_);
 
     folderRow_ = new QWidget;
@@ -319,7 +295,8 @@ void OutputTab::refreshTyping()
         0, text("as system ({sep})", {{"sep", OutputFormatter::separator(DecimalOut::system)}}));
     typingSeparator_->setCurrentIndex(choiceIndex(separators, typing->decimalSeparator));
     const auto digits = typing->fractionDigits;
-    fractionDigits_->setCurrentIndex(!digits ? 0 : *digits >= 0 && *digits <= maxFractionDigits ? int(*digits) + 1 : -1);
+    const bool digitsChoice = digits && *digits >= 0 && *digits <= maxFractionDigits;
+    fractionDigits_->setCurrentIndex(!digits ? 0 : digitsChoice ? static_cast<int>(*digits) + 1 : -1);
     method_->setCurrentIndex(choiceIndex(methods, typing->method));
     // The list as typed stays while it stands for the stored list ("a, " on the way to "a, b").
     if (!applications_->hasFocus()
@@ -367,29 +344,25 @@ void OutputTab::refreshPreview()
     preview_->setText(QString::fromStdString(OutputFormatter::preview(tokens)));
 }
 
-void OutputTab::editTyping(const std::function<void(TypingOutput&)>& change)
+template <class Output>
+void OutputTab::switchOutput(std::optional<Output> OutputRule::*output, bool on)
 {
-    draft_.edit([&change](DeviceProfile& profile) {
-        if (profile.output.typing) {
-            change(*profile.output.typing);
+    draft_.edit([output, on](DeviceProfile& profile) {
+        std::optional<Output>& record = profile.output.*output;
+        if (!on) {
+            record.reset();
+        } else if (!record) {
+            record = Output{};
         }
     });
 }
 
-void OutputTab::editSpreadsheet(const std::function<void(AppleEventsOutput&)>& change)
+template <class Output, class Change>
+void OutputTab::editOutput(std::optional<Output> OutputRule::*output, const Change& change)
 {
-    draft_.edit([&change](DeviceProfile& profile) {
-        if (profile.output.appleEvents) {
-            change(*profile.output.appleEvents);
-        }
-    });
-}
-
-void OutputTab::editCSV(const std::function<void(CSVOutput&)>& change)
-{
-    draft_.edit([&change](DeviceProfile& profile) {
-        if (profile.output.csv) {
-            change(*profile.output.csv);
+    draft_.edit([output, &change](DeviceProfile& profile) {
+        if (std::optional<Output>& record = profile.output.*output) {
+            change(*record);
         }
     });
 }
@@ -401,7 +374,7 @@ void OutputTab::editFilter(const std::function<void(FilterRule&)>& change)
 
 void OutputTab::quickAdd(const char* bundleID)
 {
-    editTyping([bundleID](TypingOutput& typing) {
+    editOutput(&OutputRule::typing, [bundleID](TypingOutput& typing) {
         auto& list = typing.onlyWhenFrontmost;
         const bool present = std::any_of(list.begin(), list.end(),
                                          [bundleID](const Text& entry) { return entry.str() == bundleID; });
@@ -417,11 +390,12 @@ void OutputTab::chooseFolder()
     if (!csv) {
         return;
     }
-    const std::filesystem::path start = csv->folder ? std::filesystem::path(csv->folder->str()) : CSVLogger::defaultFolder();
+    const std::filesystem::path start =
+        csv->folder ? std::filesystem::path(csv->folder->str()) : CSVLogger::defaultFolder();
     const auto chosen = FileDialogs::current().chooseFolder(this, text("Folder"), start);
     if (chosen) {
         const std::string folder = std::filesystem::absolute(*chosen).string();
-        editCSV([&folder](CSVOutput& csv) { csv.folder = folder; });
+        editOutput(&OutputRule::csv, [&folder](CSVOutput& csv) { csv.folder = folder; });
     }
 }
 

@@ -39,10 +39,12 @@ private:
     void refreshCSV();
     void refreshPreview();
 
+    // Switches an output on with its defaults, or off with all its settings.
+    template <class Output>
+    void switchOutput(std::optional<Output> OutputRule::*output, bool on);
     // Edits the record of an output that is switched on; nothing while it is off.
-    void editTyping(const std::function<void(TypingOutput&)>& change);
-    void editSpreadsheet(const std::function<void(AppleEventsOutput&)>& change);
-    void editCSV(const std::function<void(CSVOutput&)>& change);
+    template <class Output, class Change>
+    void editOutput(std::optional<Output> OutputRule::*output, const Change& change);
     void editFilter(const std::function<void(FilterRule&)>& change);
 
     void quickAdd(const char* bundleID);
