@@ -298,11 +298,7 @@ void OutputTab::refreshTyping()
     const bool digitsChoice = digits && *digits >= 0 && *digits <= maxFractionDigits;
     fractionDigits_->setCurrentIndex(!digits ? 0 : digitsChoice ? static_cast<int>(*digits) + 1 : -1);
     method_->setCurrentIndex(choiceIndex(methods, typing->method));
-    // The list as typed stays while it stands for the stored list ("a, " on the way to "a, b").
-    if (!applications_->hasFocus()
-        || ListText::applicationList(applications_->text().toStdString()) != typing->onlyWhenFrontmost) {
-        TabSupport::show(applications_, QString::fromStdString(ListText::joined(typing->onlyWhenFrontmost)));
-    }
+    TabSupport::showList(applications_, typing->onlyWhenFrontmost, ListText::applicationList);
     refreshPreview();
 }
 

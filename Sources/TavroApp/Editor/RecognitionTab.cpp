@@ -45,15 +45,6 @@ QLineEdit* monospacedField()
     return field;
 }
 
-// A list field shows the stored list, but not while the user types a text that stands
-// for it already: "S, " on the way to "S, SD" stays.
-void showList(QLineEdit* field, const std::vector<Text>& list)
-{
-    if (!field->hasFocus() || ListText::statusList(field->text().toStdString()) != list) {
-        TabSupport::show(field, QString::fromStdString(ListText::joined(list)));
-    }
-}
-
 } // namespace
 
 RecognitionTab::RecognitionTab(AppModel& model, DraftHolder& draft, std::shared_ptr<DeviceStatus> status,
@@ -279,7 +270,6 @@ void RecognitionTab::refresh()
 void RecognitionTab::refreshFraming()
 {
     const FramingRule& framing = draft_.draft().framing;
-    const QSignalBlocker blockType(framingType_);
     framingType_->setCurrentIndex(static_cast<int>(framing.value.index()));
     const auto* terminator = std::get_if<FramingRule::Terminator>(&framing.value);
     const auto* markers = std::get_if<FramingRule::StartEnd>(&framing.value);
@@ -312,8 +302,8 @@ void RecognitionTab::refreshPattern()
         const QSignalBlocker block(pattern_);
         pattern_->setPlainText(QString::fromStdString(rule.pattern.str()));
     }
-    showList(stableStatuses_, rule.stableStatuses);
-    showList(unstableStatuses_, rule.unstableStatuses);
+    TabSupport::showList(stableStatuses_, rule.stableStatuses, ListText::statusList);
+    TabSupport::showList(unstableStatuses_, rule.unstableStatuses, ListText::statusList);
     TabSupport::show(ignorePattern_, QString::fromStdString(rule.ignorePattern.value_or(Text()).str()));
     TabSupport::show(errorPattern_, QString::fromStdString(rule.errorPattern.value_or(Text()).str()));
     decimalSeparator_->setCurrentIndex(separatorChoice(rule.decimalSeparator));

@@ -1,5 +1,6 @@
 #include "TavroApp/Editor/TabSupport.hpp"
 
+#include "TavroApp/Editor/ListText.hpp"
 #include "TavroApp/Widgets/FormPage.hpp"
 #include "TavroCore/Loc.hpp"
 
@@ -26,6 +27,13 @@ void show(QLineEdit* field, const QString& text)
 {
     if (field->text() != text) {
         field->setText(text);
+    }
+}
+
+void showList(QLineEdit* field, const std::vector<Text>& list, std::vector<Text> (*read)(std::string_view text))
+{
+    if (!field->hasFocus() || read(field->text().toStdString()) != list) {
+        show(field, QString::fromStdString(ListText::joined(list)));
     }
 }
 
