@@ -24,6 +24,14 @@ fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    {
+      echo "Missing packages: ${missing[*]}"
+      echo "Installing them needs root, and sudo is not available. As root, run:"
+      echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+    } >&2
+    exit 1
+  fi
   sudo=(sudo)
 fi
 

@@ -1,6 +1,7 @@
 #include "TavroApp/AppDelegate.hpp"
 #include "TavroApp/DesktopPlatform.hpp"
 #include "TavroApp/SingleInstance.hpp"
+#include "TavroApp/Site/SiteRenderer.hpp"
 #include "TavroApp/TerminationSignals.hpp"
 #include "TavroConfig/DevelopmentBuild.hpp"
 #include "TavroEngine/HotKeyCenter.hpp"
@@ -8,12 +9,20 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 using namespace tavro;
 
 int main(int argc, char* argv[])
 {
+    const std::vector<std::string> arguments(argv, argv + argc);
+    if (std::ranges::find(arguments, "--render-site") != arguments.end()) {
+        return SiteRenderer::run(arguments);
+    }
+
     // Before Qt starts any thread.
     TerminationSignals::block();
 

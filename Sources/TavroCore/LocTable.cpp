@@ -287,6 +287,7 @@ const Table& germanTable()
 
         // Byte source failures
         {"Opening {path}", "Öffnen von {path}"},
+        {"{path} is in use as another program's terminal", "{path} wird als Terminal eines anderen Programms benutzt"},
         {"Peer closed", "Gegenseite geschlossen"},
         {"Write: {err}", "Schreiben: {err}"},
         {"Invalid port", "Ungültiger Port"},

@@ -121,7 +121,8 @@ bool isStable(const ParseRule& rule, const std::optional<Text>& status, const st
 
 } // namespace
 
-Parser::Parser(ParseRule rule, std::int32_t matchTimeLimit) : rule_(std::move(rule)), matchTimeLimit_(matchTimeLimit)
+Parser::Parser(ParseRule rule, std::chrono::milliseconds searchBudget)
+    : rule_(std::move(rule)), searchBudget_(searchBudget)
 {
     const std::uint32_t flags = rule_.caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0;
     std::string failure;
@@ -150,8 +151,9 @@ ParseResult Parser::parse(std::span<const std::uint8_t> frame, const Text& devic
     if (trimmedLine.empty()) {
         return ParseResult::Ignored{};
     }
+    SearchBudget budget(searchBudget_);
     if (error_) {
-        const auto found = search(*error_, line, matchTimeLimit_).outcome;
+        const auto found = search(*error_, line, budget).outcome;
         if (found == Outcome::failed) {
             return notRecognised();
         }
@@ -160,7 +162,7 @@ ParseResult Parser::parse(std::span<const std::uint8_t> frame, const Text& devic
         }
     }
     if (ignore_) {
-        const auto found = search(*ignore_, line, matchTimeLimit_).outcome;
+        const auto found = search(*ignore_, line, budget).outcome;
         if (found == Outcome::failed) {
             return notRecognised();
         }
@@ -174,7 +176,7 @@ ParseResult Parser::parse(std::span<const std::uint8_t> frame, const Text& devic
     if (!main_) {
         return notRecognised();
     }
-    const Search match = search(*main_, line, matchTimeLimit_);
+    const Search match = search(*main_, line, budget);
     if (match.outcome != Outcome::found) {
         return notRecognised();
     }
