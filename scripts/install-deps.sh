@@ -8,7 +8,7 @@ packages=(
   libicu-dev nlohmann-json3-dev libudev-dev
   libx11-dev libxtst-dev qt6-base-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils fonts-dejavu-core fontconfig locales
+  xvfb xauth x11-utils trayer fonts-dejavu-core fontconfig locales
 )
 
 missing=()

@@ -20,14 +20,32 @@ QString windowTitle(const AppModel& model, std::string_view suffix)
 } // namespace
 
 AppDelegate::AppDelegate(Platform platform, AppModel::Services services, AppDelegateOptions options)
-    : model_(AppModel::create(std::move(platform), services, std::move(options.model))),
-      windowSettings_(std::move(options.windowSettings))
+    : loop_(platform.loop),
+      keyboard_(platform.keyboard),
+      model_(AppModel::create(std::move(platform), services, std::move(options.model))),
+      windowSettings_(std::move(options.windowSettings)),
+      trayGracePeriod_(options.trayGracePeriod)
 {
 }
 
 void AppDelegate::launched()
 {
     model_->start();
+    const QPointer delegate(this);
+    statusItem_ = std::make_unique<StatusItemController>(
+        *model_, keyboard_,
+        [delegate] {
+            if (delegate) {
+                delegate->showSettings(std::nullopt);
+            }
+        },
+        openMonitor());
+    // The fallback goes with the delegate and cancels its timer.
+    missingTray_ = std::make_unique<MissingTrayFallback>(loop_, trayGracePeriod_, [this] {
+        if (!settingsWindow_ || !settingsWindow_->isVisible()) {
+            showSettings(std::nullopt);
+        }
+    });
     if (model_->config().devices.empty() || environmentVariable("QX_TAVRO_SHOW_SETTINGS")) {
         showSettings(Pane::welcome());
     }
@@ -50,17 +68,21 @@ void AppDelegate::showSettings(std::optional<Pane> pane)
         navigation_.setSelection(std::move(pane));
     }
     if (!settingsWindow_) {
-        auto showMonitor = [delegate = QPointer(this)](std::optional<Uuid> deviceID) {
-            if (delegate) {
-                delegate->showMonitor(deviceID);
-            }
-        };
-        auto* view = new SettingsView(*model_, navigation_, std::move(showMonitor));
+        auto* view = new SettingsView(*model_, navigation_, openMonitor());
         settingsWindow_ = std::make_unique<AppWindow>(view, windowTitle(*model_, " – Settings"), QSize(980, 660),
                                                       QStringLiteral("QXTavroSettings"), windowSettings_);
         settingsWindow_->setObjectName(QStringLiteral("settingsWindow"));
     }
     settingsWindow_->present();
+}
+
+OpenMonitor AppDelegate::openMonitor()
+{
+    return [delegate = QPointer(this)](std::optional<Uuid> deviceID) {
+        if (delegate) {
+            delegate->showMonitor(deviceID);
+        }
+    };
 }
 
 void AppDelegate::showMonitor(std::optional<Uuid> deviceID)

@@ -278,7 +278,7 @@ TEST_F(SheetTest, TheTemplatesAreGroupedByManufacturerInByteOrder)
         }
     }
     EXPECT_EQ(headers, (QStringList{"A&D", "Generic", "Kern", "Mettler Toledo", "Mitutoyo", "Ohaus", "Radwag",
-                                    "Sartorius"}));
+                                    "Sartorius", "TPS"}));
     EXPECT_EQ(templateShown(), "Number with unit, one per line");
 }
 

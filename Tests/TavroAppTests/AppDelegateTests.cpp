@@ -151,6 +151,28 @@ TEST_F(AppDelegateTest, WindowSizesAreKeptUnderTheirFrameNames)
     EXPECT_EQ(delegate->monitorWindow()->size(), QSize(700, 400));
 }
 
+// Launching puts the icon into the tray; on the offscreen platform no tray ever appears,
+// so the settings window stands in once the grace period is over.
+TEST_F(AppDelegateTest, WithoutATrayTheSettingsOpenWhenTheGracePeriodIsOver)
+{
+    rig.store({serialDevice("Scale", "/dev/null-scale")});
+    const auto delegate = makeDelegate();
+    ::testing::internal::CaptureStderr();
+    delegate->launched();
+    ASSERT_NE(delegate->statusItem(), nullptr);
+    EXPECT_TRUE(delegate->model().engine().onEmitted);
+
+    rig.loop.advance(MissingTrayFallback::defaultGracePeriod - 1ms);
+    EXPECT_EQ(delegate->settingsWindow(), nullptr);
+    rig.loop.advance(1ms);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(delegate->settingsWindow(), nullptr);
+    EXPECT_TRUE(delegate->settingsWindow()->isVisible());
+    EXPECT_EQ(delegate->navigation().selection(), Pane::permissions());
+    EXPECT_THAT(said, ::testing::HasSubstr("no system tray"));
+    delegate->terminate();
+}
+
 TEST_F(AppDelegateTest, TerminationStopsTheDevicesThenLogsTheEnd)
 {
     test::PseudoTerminal line;

@@ -6,6 +6,19 @@
 
 namespace tavro {
 
+namespace {
+
+// The 8 point dot inside a 10 point square.
+void paintDot(QPainter& painter, DotState state)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(StatusDot::color(state));
+    painter.drawEllipse(QRectF(1, 1, 8, 8));
+}
+
+} // namespace
+
 namespace StatusDot {
 
 DotState state(bool enabled, const DeviceStatus* status)
@@ -44,10 +57,7 @@ QPixmap pixmap(DotState state, qreal devicePixelRatio)
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color(state));
-    painter.drawEllipse(QRectF(1, 1, 8, 8));
+    paintDot(painter, state);
     return image;
 }
 
@@ -69,10 +79,7 @@ void StatusDotWidget::setState(DotState state)
 void StatusDotWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(StatusDot::color(state_));
-    painter.drawEllipse(QRectF(1, 1, 8, 8));
+    paintDot(painter, state_);
 }
 
 } // namespace tavro

@@ -32,11 +32,16 @@ namespace Symbols {
 // The symbol drawn in color, size in device-independent pixels at the pixel ratio.
 QPixmap pixmap(Symbol symbol, QSize size, qreal devicePixelRatio, const QColor& color);
 
-// The symbol in the palette's text colour, at the usual icon sizes.
+// The symbol in the palette's text colour, drawn afresh at whatever size is asked for;
+// dimmed when disabled, in the highlighted text colour when selected.
 QIcon icon(Symbol symbol);
 
-// The symbol in color, at the usual icon sizes.
+// The symbol in color, drawn afresh at whatever size is asked for; dimmed when disabled.
 QIcon icon(Symbol symbol, const QColor& color);
+
+// The symbol for a tray, whose panel may be dark or light: a light drawing inside a dark
+// rim, legible on both.
+QIcon trayIcon(Symbol symbol);
 
 } // namespace Symbols
 
