@@ -70,21 +70,21 @@ protected:
 
 TEST_F(DecimalFieldTest, EveryKeystrokeStoresAndTheTypedTextStays)
 {
-    test::typeInto(field, "1.05");
+    test::typeFocused(*field, "1.05");
     EXPECT_EQ(stored, number("1.05"));
     EXPECT_EQ(field->text(), "1.05"); // "1." and "1.0" on the way were not replaced
 
-    test::typeInto(field, "1,5");
+    test::typeFocused(*field, "1,5");
     EXPECT_EQ(stored, number("1.5"));
     other->setFocus();
     field->setValue(stored);
     EXPECT_EQ(field->text(), "1.5"); // shown from the value once the user is done
 
-    test::typeInto(field, "abc");
+    test::typeFocused(*field, "abc");
     EXPECT_EQ(stored, std::nullopt);
     EXPECT_EQ(field->text(), "abc");
 
-    test::typeInto(field, "");
+    test::typeFocused(*field, "");
     EXPECT_EQ(stored, std::nullopt);
     EXPECT_EQ(field->text(), "");
     EXPECT_EQ(field->placeholderText(), "–");
@@ -92,7 +92,7 @@ TEST_F(DecimalFieldTest, EveryKeystrokeStoresAndTheTypedTextStays)
 
 TEST_F(DecimalFieldTest, ValueFromElsewhereReplacesTheText)
 {
-    test::typeInto(field, "2");
+    test::typeFocused(*field, "2");
     other->setFocus();
     field->setValue(number("-7.25"));
     EXPECT_EQ(field->text(), "-7.25");

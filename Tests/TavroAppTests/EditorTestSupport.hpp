@@ -1,27 +1,13 @@
 #pragma once
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QTest>
-#include <QWidget>
+#include "WidgetLookup.hpp"
 
 #include <stdexcept>
-#include <string>
 
 namespace tavro::test {
 
-// The child of that name and type; a missing one fails the test loudly.
-template <class T = QWidget>
-T* child(const QWidget& root, const char* name)
-{
-    T* found = root.findChild<T*>(QString::fromLatin1(name));
-    if (!found) {
-        throw std::runtime_error(std::string("no control named ") + name);
-    }
-    return found;
-}
-
-// Shows the widget as the active window, so that its fields can have the keyboard focus.
+// Shows the widget at an editor tab's size as the active window, so that its fields can
+// take the keyboard focus.
 inline void showActive(QWidget& window)
 {
     window.resize(760, 600);
@@ -32,13 +18,12 @@ inline void showActive(QWidget& window)
     }
 }
 
-// Clears the field and types the text into it key by key, as a user does.
-inline void typeInto(QLineEdit* field, const QString& text)
+// Types into the field as a user does, who clicks into it first: fields that show a stored
+// value leave a text being typed alone only while they have the focus.
+inline void typeFocused(QLineEdit& field, const QString& text)
 {
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
+    field.setFocus();
+    typeInto(field, text);
 }
 
 } // namespace tavro::test

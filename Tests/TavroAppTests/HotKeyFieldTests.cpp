@@ -32,11 +32,11 @@ protected:
         QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), &window), &QShortcut::activated,
                          [this] { ++applied; });
         test::showActive(window);
-        field = child<HotKeyField>(window, "hotKey");
+        field = &child<HotKeyField>(window, "hotKey");
     }
 
-    QString shown() { return child<QLabel>(*field, "hotKeyText")->text(); }
-    QAbstractButton* button(const char* name) { return child<QAbstractButton>(*field, name); }
+    QString shown() { return child<QLabel>(*field, "hotKeyText").text(); }
+    QAbstractButton* button(const char* name) { return &child<QAbstractButton>(*field, name); }
     std::optional<HotKeySpec> stored() { return draft.draft().triggers[0].hotKey; }
 
     DraftHolder draft{DeviceProfile{.name = "Scale",

@@ -49,12 +49,12 @@ TEST(LiveTest, ResultLabelsByCase)
         ParseResult result;
         ResultLabel label;
     } cases[] = {
-        {ParseResult::Reading{stable}, {"100.00 g", ResultLabel::Tone::good}},
-        {ParseResult::Reading{unstable}, {"100.00 g (unstable)", ResultLabel::Tone::warning}},
-        {ParseResult::Reading{noUnit}, {"100.00", ResultLabel::Tone::good}},
-        {ParseResult::DeviceError{"Err 4"}, {"device error", ResultLabel::Tone::error}},
-        {ParseResult::NoMatch{"x"}, {"no match", ResultLabel::Tone::error}},
-        {ParseResult::Ignored{}, {"ignored", ResultLabel::Tone::secondary}},
+        {ParseResult::Reading{stable}, {"100.00 g", TextStyle::Tone::success}},
+        {ParseResult::Reading{unstable}, {"100.00 g (unstable)", TextStyle::Tone::warning}},
+        {ParseResult::Reading{noUnit}, {"100.00", TextStyle::Tone::success}},
+        {ParseResult::DeviceError{"Err 4"}, {"device error", TextStyle::Tone::failure}},
+        {ParseResult::NoMatch{"x"}, {"no match", TextStyle::Tone::failure}},
+        {ParseResult::Ignored{}, {"ignored", TextStyle::Tone::secondary}},
     };
     for (const auto& [result, label] : cases) {
         EXPECT_EQ(resultLabel(result), label) << label.text;

@@ -55,14 +55,7 @@ protected:
         return *tab;
     }
 
-    void pick(const char* name, int index)
-    {
-        auto* box = child<QComboBox>(*tab, name);
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    }
-
-    QString preview() { return child<QLabel>(*tab, "preview")->text(); }
+    QString preview() { return child<QLabel>(*tab, "preview").text(); }
     const OutputRule& output() { return draft->draft().output; }
 
     DeviceProfile profile{.name = "Bench scale", .source = SourceKind::Serial{}};
@@ -89,11 +82,11 @@ TEST_F(OutputTabTest, PreviewOfTheSampleFollowsSeparatorAndDigits)
         SCOPED_TRACE(shown);
         setUserLocaleOverride(locale);
         open(profile);
-        child<QAbstractButton>(*tab, "typingOn")->click();
-        EXPECT_EQ(child<QComboBox>(*tab, "typingSeparator")->itemText(0),
+        child<QAbstractButton>(*tab, "typingOn").click();
+        EXPECT_EQ(child<QComboBox>(*tab, "typingSeparator").itemText(0),
                   QStringLiteral("as system (%1)").arg(locale == std::string("de_DE") ? "," : "."));
-        pick("typingSeparator", separator);
-        pick("fractionDigits", digits);
+        test::pick(child<QComboBox>(*tab, "typingSeparator"), separator);
+        test::pick(child<QComboBox>(*tab, "fractionDigits"), digits);
         EXPECT_EQ(preview(), QString::fromUtf8(shown));
     }
 }
@@ -115,31 +108,31 @@ TEST_F(OutputTabTest, PreviewUsesTheLastNumberReadAndTheSampleForText)
 TEST_F(OutputTabTest, LimitsAreTypedNumbers)
 {
     open(profile);
-    test::typeInto(child<QLineEdit>(*tab, "minValue"), "1,5");
+    test::typeFocused(child<QLineEdit>(*tab, "minValue"), "1,5");
     EXPECT_EQ(output().filter.minValue, Decimal::parsePlain("1.5"));
-    test::typeInto(child<QLineEdit>(*tab, "maxValue"), "-.5");
+    test::typeFocused(child<QLineEdit>(*tab, "maxValue"), "-.5");
     EXPECT_EQ(output().filter.maxValue, Decimal::parsePlain("-0.5"));
-    test::typeInto(child<QLineEdit>(*tab, "minValue"), "abc");
+    test::typeFocused(child<QLineEdit>(*tab, "minValue"), "abc");
     EXPECT_EQ(output().filter.minValue, std::nullopt);
-    EXPECT_EQ(child<QLineEdit>(*tab, "minValue")->text(), "abc");
+    EXPECT_EQ(child<QLineEdit>(*tab, "minValue").text(), "abc");
 }
 
 TEST_F(OutputTabTest, ApplicationListAndQuickAdd)
 {
     profile.output.typing->onlyWhenFrontmost = {"com.apple.TextEdit"};
     open(profile);
-    auto* applications = child<QLineEdit>(*tab, "applications");
+    auto* applications = &child<QLineEdit>(*tab, "applications");
     EXPECT_EQ(applications->text(), "com.apple.TextEdit");
 
-    test::typeInto(applications, " com.a ,, com.b, ");
+    test::typeFocused(*applications, " com.a ,, com.b, ");
     EXPECT_EQ(output().typing->onlyWhenFrontmost, (std::vector<Text>{"com.a", "com.b"}));
     EXPECT_EQ(applications->text(), " com.a ,, com.b, ");
 
-    child<QAbstractButton>(*tab, "quickAddExcel")->click();
-    child<QAbstractButton>(*tab, "quickAddExcel")->click();
-    test::typeInto(applications, "com.apple.TextEdit, ");
-    child<QAbstractButton>(*tab, "quickAddTextEdit")->click();
-    child<QAbstractButton>(*tab, "quickAddNumbers")->click();
+    child<QAbstractButton>(*tab, "quickAddExcel").click();
+    child<QAbstractButton>(*tab, "quickAddExcel").click();
+    test::typeFocused(*applications, "com.apple.TextEdit, ");
+    child<QAbstractButton>(*tab, "quickAddTextEdit").click();
+    child<QAbstractButton>(*tab, "quickAddNumbers").click();
     EXPECT_EQ(output().typing->onlyWhenFrontmost, (std::vector<Text>{"com.apple.TextEdit", "com.apple.iWork.Numbers"}));
     EXPECT_EQ(applications->text(), "com.apple.TextEdit, com.apple.iWork.Numbers");
 }
@@ -154,26 +147,26 @@ TEST_F(OutputTabTest, SwitchingAnOutputOffAndOnStartsFromItsDefaults)
                                          .perChunkDelayMs = 20};
     profile.output.csv = CSVOutput{.folder = Text("/data"), .filePerDay = false};
     open(profile);
-    EXPECT_EQ(child<QComboBox>(*tab, "fractionDigits")->currentIndex(), -1);
-    test::typeInto(child<QLineEdit>(*tab, "typingTemplate"), "{value}");
+    EXPECT_EQ(child<QComboBox>(*tab, "fractionDigits").currentIndex(), -1);
+    test::typeFocused(child<QLineEdit>(*tab, "typingTemplate"), "{value}");
     EXPECT_EQ(output().typing->fractionDigits, 9);
-    EXPECT_EQ(child<QLabel>(*tab, "csvFolder")->text(), "/data");
+    EXPECT_EQ(child<QLabel>(*tab, "csvFolder").text(), "/data");
 
     for (const char* toggle : {"typingOn", "csvOn", "typingOn", "csvOn"}) {
-        child<QAbstractButton>(*tab, toggle)->click();
+        child<QAbstractButton>(*tab, toggle).click();
     }
     EXPECT_EQ(output().typing, TypingOutput{});
     EXPECT_EQ(output().csv, CSVOutput{});
-    EXPECT_EQ(child<QComboBox>(*tab, "typingSeparator")->currentIndex(), 0);
-    EXPECT_EQ(child<QComboBox>(*tab, "fractionDigits")->currentIndex(), 0);
-    EXPECT_EQ(child<QLabel>(*tab, "csvFolder")->text(), "Documents/qx Tavro");
+    EXPECT_EQ(child<QComboBox>(*tab, "typingSeparator").currentIndex(), 0);
+    EXPECT_EQ(child<QComboBox>(*tab, "fractionDigits").currentIndex(), 0);
+    EXPECT_EQ(child<QLabel>(*tab, "csvFolder").text(), "Documents/qx Tavro");
 
-    child<QAbstractButton>(*tab, "typingOn")->click();
-    EXPECT_FALSE(child(*tab, "typingTemplate")->isVisibleTo(tab.get()));
-    child<QAbstractButton>(*tab, "spreadsheetOn")->click();
+    child<QAbstractButton>(*tab, "typingOn").click();
+    EXPECT_FALSE(child<QWidget>(*tab, "typingTemplate").isVisibleTo(tab.get()));
+    child<QAbstractButton>(*tab, "spreadsheetOn").click();
     EXPECT_EQ(output().appleEvents, AppleEventsOutput{});
-    child<QAbstractButton>(*tab, "typingOn")->click();
-    child<QAbstractButton>(*tab, "spreadsheetOn")->click();
+    child<QAbstractButton>(*tab, "typingOn").click();
+    child<QAbstractButton>(*tab, "spreadsheetOn").click();
     EXPECT_TRUE(output().typing); // the spreadsheet output leaves typing alone
     EXPECT_FALSE(output().appleEvents);
 }
@@ -183,7 +176,7 @@ TEST_F(OutputTabTest, IntervalStepperStaysWithinItsRange)
     for (const auto& [stored, plus, after] : {std::tuple{0, false, 0}, {0, true, 100}, {60000, true, 60000}}) {
         profile.output.filter.minIntervalMs = stored;
         open(profile);
-        auto* interval = child<Stepper>(*tab, "minInterval");
+        auto* interval = &child<Stepper>(*tab, "minInterval");
         QTest::mouseClick(plus ? interval->plusButton() : interval->minusButton(), Qt::LeftButton);
         EXPECT_EQ(output().filter.minIntervalMs, after) << stored << plus;
     }
@@ -195,14 +188,14 @@ TEST_F(OutputTabTest, FolderComesFromTheDialogUnlessCancelled)
     FileDialogs::install(&dialogs);
     profile.output.csv = CSVOutput{};
     open(profile);
-    child<QAbstractButton>(*tab, "csvChooseFolder")->click();
+    child<QAbstractButton>(*tab, "csvChooseFolder").click();
     EXPECT_EQ(dialogs.asked, 1);
     EXPECT_EQ(output().csv, CSVOutput{});
 
     dialogs.answer = "/home/lab/logs";
-    child<QAbstractButton>(*tab, "csvChooseFolder")->click();
+    child<QAbstractButton>(*tab, "csvChooseFolder").click();
     EXPECT_EQ(output().csv->folder, Text("/home/lab/logs"));
-    EXPECT_EQ(child<QLabel>(*tab, "csvFolder")->text(), "/home/lab/logs");
+    EXPECT_EQ(child<QLabel>(*tab, "csvFolder").text(), "/home/lab/logs");
 }
 
 } // namespace

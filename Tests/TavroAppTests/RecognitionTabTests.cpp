@@ -38,6 +38,14 @@ protected:
         return templateNamed(*model, "sartorius-sbi16").makeProfile(std::nullopt, SourceKind::Serial{"/dev/ttyUSB0"});
     }
 
+    // With a pattern of the tests' own, which the templates' growth leaves alone.
+    DeviceProfile signedWeights()
+    {
+        DeviceProfile profile = scale();
+        profile.parse = ParseRule{.pattern = R"(^(?<sign>[-+]) *(?<value>\d+\.\d+) (?<unit>\w+))"};
+        return profile;
+    }
+
     // The tab on the working copy, in a window of its own.
     RecognitionTab& open(DeviceProfile profile, std::shared_ptr<DeviceStatus> status = nullptr,
                          std::string initialTestLine = {})
@@ -58,7 +66,7 @@ protected:
     {
         std::vector<QString> shown;
         for (std::size_t index = 0; index < LiveTest::frameLimit; ++index) {
-            auto* row = child<ResultRow>(*tab, QStringLiteral("frameResult%1").arg(index).toLatin1());
+            auto* row = &child<ResultRow>(*tab, QStringLiteral("frameResult%1").arg(index).toLatin1());
             if (row->isVisibleTo(tab.get())) {
                 shown.push_back(row->resultText());
             }
@@ -77,9 +85,9 @@ TEST_F(RecognitionTabTest, FramingTypesWriteTheirDefaultsAndSteppersKeepTheirRan
     DeviceProfile profile = scale();
     profile.framing = FramingRule::Terminator{"\\r"};
     open(profile);
-    auto* types = child<SegmentedControl>(*tab, "framingType");
+    auto* types = &child<SegmentedControl>(*tab, "framingType");
     EXPECT_EQ(types->currentIndex(), 0);
-    EXPECT_EQ(child<QLineEdit>(*tab, "terminator")->text(), "\\r");
+    EXPECT_EQ(child<QLineEdit>(*tab, "terminator").text(), "\\r");
 
     const FramingRule written[] = {
         FramingRule::Terminator{"\\r\\n"},
@@ -112,7 +120,7 @@ TEST_F(RecognitionTabTest, FramingTypesWriteTheirDefaultsAndSteppersKeepTheirRan
             changed.framing = framing;
             return changed;
         }());
-        auto* control = child<Stepper>(*tab, stepper);
+        auto* control = &child<Stepper>(*tab, stepper);
         QTest::mouseClick(plus ? control->plusButton() : control->minusButton(), Qt::LeftButton);
         EXPECT_EQ(draft->draft().framing, after) << stepper << " " << plus;
     }
@@ -121,7 +129,7 @@ TEST_F(RecognitionTabTest, FramingTypesWriteTheirDefaultsAndSteppersKeepTheirRan
 TEST_F(RecognitionTabTest, ListAndPatternFieldsStoreAsTheRulesSay)
 {
     open(scale());
-    auto* stable = child<QLineEdit>(*tab, "stableStatuses");
+    auto* stable = &child<QLineEdit>(*tab, "stableStatuses");
     const struct {
         const char* typed;
         std::vector<Text> stored;
@@ -133,27 +141,27 @@ TEST_F(RecognitionTabTest, ListAndPatternFieldsStoreAsTheRulesSay)
         {"", {}, ""},
     };
     for (const auto& [typed, stored, shownAfter] : lists) {
-        test::typeInto(stable, typed);
+        test::typeFocused(*stable, typed);
         EXPECT_EQ(draft->draft().parse.stableStatuses, stored) << typed;
         EXPECT_EQ(stable->text(), typed); // nothing vanished while typing
-        child<QLineEdit>(*tab, "testLine")->setFocus();
+        child<QLineEdit>(*tab, "testLine").setFocus();
         draft->edit([](DeviceProfile&) {}); // the next redraw
         EXPECT_EQ(stable->text(), shownAfter);
     }
 
-    auto* ignore = child<QLineEdit>(*tab, "ignorePattern");
-    test::typeInto(ignore, " ");
+    auto* ignore = &child<QLineEdit>(*tab, "ignorePattern");
+    test::typeFocused(*ignore, " ");
     EXPECT_EQ(draft->draft().parse.ignorePattern, Text(" "));
-    test::typeInto(ignore, "");
+    test::typeFocused(*ignore, "");
     EXPECT_EQ(draft->draft().parse.ignorePattern, std::nullopt);
 
-    auto* pattern = child<QPlainTextEdit>(*tab, "pattern");
+    auto* pattern = &child<QPlainTextEdit>(*tab, "pattern");
     pattern->setFocus();
     pattern->selectAll();
     QTest::keyClicks(pattern, "(?<value>\\d+)");
     EXPECT_EQ(draft->draft().parse.pattern, Text("(?<value>\\d+)"));
 
-    auto* separator = child<SegmentedControl>(*tab, "decimalSeparator");
+    auto* separator = &child<SegmentedControl>(*tab, "decimalSeparator");
     separator->button(1)->click();
     EXPECT_EQ(draft->draft().parse.decimalSeparator, Text(","));
     draft->edit([](DeviceProfile& profile) { profile.parse.decimalSeparator = "'"; });
@@ -163,10 +171,10 @@ TEST_F(RecognitionTabTest, ListAndPatternFieldsStoreAsTheRulesSay)
 
 TEST_F(RecognitionTabTest, LiveTestFollowsTheMonitorAndThePattern)
 {
-    DeviceProfile profile = scale();
+    DeviceProfile profile = signedWeights();
     auto status = std::make_shared<DeviceStatus>(profile.id, "Scale");
     open(profile, status);
-    EXPECT_TRUE(child(*tab, "noData")->isVisibleTo(tab.get()));
+    EXPECT_TRUE(child<QWidget>(*tab, "noData").isVisibleTo(tab.get()));
 
     for (int weight = 1; weight <= 12; ++weight) {
         const std::string line = "+    " + std::to_string(weight) + ".00 g  ";
@@ -174,31 +182,31 @@ TEST_F(RecognitionTabTest, LiveTestFollowsTheMonitorAndThePattern)
     }
     status->log(MonitorEntry{.kind = MonitorKind::error, .bytes = {'E', 'r', 'r'}});
     waitForTest();
-    EXPECT_FALSE(child(*tab, "noData")->isVisibleTo(tab.get()));
+    EXPECT_FALSE(child<QWidget>(*tab, "noData").isVisibleTo(tab.get()));
     EXPECT_EQ(frameResults(), (std::vector<QString>{"12.00 g", "11.00 g", "10.00 g", "9.00 g", "8.00 g", "7.00 g",
                                                    "6.00 g", "5.00 g"}));
 
     // An edit of the pattern shows at once in every row, and its error under the field.
-    auto* pattern = child<QPlainTextEdit>(*tab, "pattern");
+    auto* pattern = &child<QPlainTextEdit>(*tab, "pattern");
     pattern->setFocus();
     QTest::keyClicks(pattern, "(");
     waitForTest();
-    EXPECT_TRUE(child(*tab, "compileError")->isVisibleTo(tab.get()));
-    EXPECT_TRUE(child<QLabel>(*tab, "compileError")->text().startsWith("Regex: "));
+    EXPECT_TRUE(child<QWidget>(*tab, "compileError").isVisibleTo(tab.get()));
+    EXPECT_TRUE(child<QLabel>(*tab, "compileError").text().startsWith("Regex: "));
     EXPECT_EQ(frameResults(), std::vector<QString>(8, "no match"));
 
     status->clearMonitor();
     waitForTest();
-    EXPECT_TRUE(child(*tab, "noData")->isVisibleTo(tab.get()));
+    EXPECT_TRUE(child<QWidget>(*tab, "noData").isVisibleTo(tab.get()));
     EXPECT_TRUE(frameResults().empty());
 }
 
 TEST_F(RecognitionTabTest, TestLineRowShowsWhileThereIsALine)
 {
-    open(scale());
-    auto* testResult = child<ResultRow>(*tab, "testResult");
+    open(signedWeights());
+    auto* testResult = &child<ResultRow>(*tab, "testResult");
     EXPECT_FALSE(testResult->isVisibleTo(tab.get()));
-    test::typeInto(child<QLineEdit>(*tab, "testLine"), "<STX>+   1.5 kg \\r");
+    test::typeFocused(child<QLineEdit>(*tab, "testLine"), "<STX>+   1.5 kg \\r");
     waitForTest();
     ASSERT_TRUE(testResult->isVisibleTo(tab.get()));
     EXPECT_EQ(testResult->frameText(), "<STX>+   1.5 kg <CR>");
@@ -215,12 +223,12 @@ TEST_F(RecognitionTabTest, TemplateSectionResetsFramingAndPatternOnly)
     profile.serial.baudRate = 9600;
     profile.initCommands = {"X"};
     open(profile);
-    auto* section = qobject_cast<QGroupBox*>(child(*tab, "resetToTemplate")->parentWidget());
+    auto* section = qobject_cast<QGroupBox*>(child<QWidget>(*tab, "resetToTemplate").parentWidget());
     ASSERT_TRUE(section->isVisibleTo(tab.get()));
     EXPECT_EQ(section->title(), "Template: SBI, 16 characters");
-    EXPECT_EQ(child<QLabel>(*tab, "templateNotes")->text().toStdString(), scaleTemplate.notes.str());
+    EXPECT_EQ(child<QLabel>(*tab, "templateNotes").text().toStdString(), scaleTemplate.notes.str());
 
-    child<QAbstractButton>(*tab, "resetToTemplate")->click();
+    child<QAbstractButton>(*tab, "resetToTemplate").click();
     DeviceProfile expected = profile;
     expected.framing = scaleTemplate.framing;
     expected.parse = scaleTemplate.parse;
@@ -241,7 +249,7 @@ TEST_F(RecognitionTabTest, InitialTestLineFillsAnEmptyLineAndScrollsToTheTest)
     window.addTab(new QWidget, "first");
     window.addTab(recognition, "Recognition");
     window.show();
-    auto* testLine = child<QLineEdit>(*recognition, "testLine");
+    auto* testLine = &child<QLineEdit>(*recognition, "testLine");
     EXPECT_EQ(testLine->text(), "");
 
     window.setCurrentIndex(1);

@@ -29,7 +29,7 @@ protected:
     QGroupBox* section(int index)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return child<QGroupBox>(*tab, QStringLiteral("trigger%1").arg(index).toLatin1());
+        return &child<QGroupBox>(*tab, QStringLiteral("trigger%1").arg(index).toLatin1());
     }
 
     int sections()
@@ -58,11 +58,11 @@ protected:
 TEST_F(TriggerTabTest, AddAndRemoveCommands)
 {
     open({});
-    EXPECT_TRUE(child(*tab, "commandsIntro")->isVisibleTo(tab.get()));
+    EXPECT_TRUE(child<QWidget>(*tab, "commandsIntro").isVisibleTo(tab.get()));
     EXPECT_EQ(sections(), 0);
 
-    child<QAbstractButton>(*tab, "addCommand")->click();
-    child<QAbstractButton>(*tab, "addCommand")->click();
+    child<QAbstractButton>(*tab, "addCommand").click();
+    child<QAbstractButton>(*tab, "addCommand").click();
     ASSERT_EQ(sections(), 2);
     const auto& added = draft->draft().triggers;
     EXPECT_NE(added[0].id, added[1].id);
@@ -70,23 +70,23 @@ TEST_F(TriggerTabTest, AddAndRemoveCommands)
         EXPECT_EQ(trigger, (Trigger{.id = trigger.id, .name = "Request Value", .showInMenu = true}));
     }
 
-    test::typeInto(child<QLineEdit>(*section(1), "commandName"), "Tare");
-    child<QAbstractButton>(*tab, "addCommand")->click();
-    test::typeInto(child<QLineEdit>(*section(2), "command"), "T\\r\\n");
+    test::typeFocused(child<QLineEdit>(*section(1), "commandName"), "Tare");
+    child<QAbstractButton>(*tab, "addCommand").click();
+    test::typeFocused(child<QLineEdit>(*section(2), "command"), "T\\r\\n");
     EXPECT_EQ(draft->draft().triggers[2].command, Text("T\\r\\n"));
 
-    child<QAbstractButton>(*section(1), "removeCommand")->click();
+    child<QAbstractButton>(*section(1), "removeCommand").click();
     EXPECT_EQ(names(), (std::vector<Text>{"Request Value", "Request Value"}));
     EXPECT_EQ(draft->draft().triggers[1].command, Text("T\\r\\n"));
     ASSERT_EQ(sections(), 2);
-    EXPECT_EQ(child<QLineEdit>(*section(1), "command")->text(), "T\\r\\n");
+    EXPECT_EQ(child<QLineEdit>(*section(1), "command").text(), "T\\r\\n");
 }
 
 TEST_F(TriggerTabTest, TheNameFieldIsLabelledAsTheCommandsName)
 {
     open({Trigger{.name = "Print"}});
     auto* form = qobject_cast<QFormLayout*>(section(0)->layout());
-    auto* label = qobject_cast<QLabel*>(form->labelForField(child(*section(0), "commandName")));
+    auto* label = qobject_cast<QLabel*>(form->labelForField(&child<QWidget>(*section(0), "commandName")));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "Command name");
 }
@@ -109,17 +109,16 @@ TEST_F(TriggerTabTest, IntervalChoices)
     }
     open(triggers);
     for (std::size_t index = 0; index < std::size(cases); ++index) {
-        auto* interval = child<QComboBox>(*section(int(index)), "interval");
+        auto* interval = &child<QComboBox>(*section(int(index)), "interval");
         EXPECT_EQ(interval->currentIndex(), cases[index].choice) << index;
         EXPECT_EQ(interval->currentText(), cases[index].shown) << index;
     }
-    test::typeInto(child<QLineEdit>(*section(9), "commandName"), "Other");
+    test::typeFocused(child<QLineEdit>(*section(9), "commandName"), "Other");
     EXPECT_EQ(draft->draft().triggers[9].intervalMs, 300);
 
-    auto* interval = child<QComboBox>(*section(1), "interval");
-    Q_EMIT interval->activated(3);
+    test::pick(child<QComboBox>(*section(1), "interval"), 3);
     EXPECT_EQ(draft->draft().triggers[1].intervalMs, 1000);
-    Q_EMIT interval->activated(0);
+    test::pick(child<QComboBox>(*section(1), "interval"), 0);
     EXPECT_EQ(draft->draft().triggers[1].intervalMs, std::nullopt);
 }
 

@@ -1,8 +1,8 @@
 #include "TavroApp/Editor/HotKeyField.hpp"
 
-#include "TavroApp/Editor/EditorLook.hpp"
 #include "TavroApp/Editor/HotKeyChord.hpp"
-#include "TavroCore/Loc.hpp"
+#include "TavroApp/Widgets/LocText.hpp"
+#include "TavroApp/Widgets/TextStyle.hpp"
 #include "TavroPlatform/X11HotKeyLookup.hpp"
 
 #include <QApplication>
@@ -12,11 +12,6 @@
 namespace tavro {
 
 namespace {
-
-QString text(std::string_view key)
-{
-    return QString::fromStdString(Loc::loc(key));
-}
 
 // What the key types with the modifiers held, shift among them; Qt has worked that out
 // from the layout already. Empty for keys that type nothing printable (F5, Return).
@@ -38,7 +33,7 @@ HotKeyField::HotKeyField(Edited edited, QWidget* parent)
     text_->setTextFormat(Qt::PlainText);
     record_->setObjectName(QStringLiteral("hotKeyRecord"));
     delete_->setObjectName(QStringLiteral("hotKeyDelete"));
-    delete_->setText(text("Delete"));
+    delete_->setText(locText("Delete"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(text_, 1);
@@ -131,13 +126,13 @@ void HotKeyField::keyPressed(const QKeyEvent& event)
 void HotKeyField::refresh()
 {
     if (recording_) {
-        text_->setText(text("Press key combination…"));
-        EditorLook::setTextColor(text_, EditorLook::warningColor());
+        text_->setText(locText("Press key combination…"));
+        TextStyle::setTone(text_, TextStyle::Tone::warning);
     } else {
-        text_->setText(spec_ ? QString::fromStdString(spec_->display.str()) : text("none (shortcut)"));
-        text_->setPalette(QPalette());
+        text_->setText(spec_ ? QString::fromStdString(spec_->display.str()) : locText("none (shortcut)"));
+        TextStyle::setTone(text_, TextStyle::Tone::primary);
     }
-    record_->setText(text(recording_ ? "Cancel" : "Record"));
+    record_->setText(locText(recording_ ? "Cancel" : "Record"));
     delete_->setVisible(spec_.has_value());
 }
 

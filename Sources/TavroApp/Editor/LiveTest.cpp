@@ -39,7 +39,7 @@ std::vector<Bytes> LiveTest::recentFrames(const std::deque<MonitorEntry>& monito
 const Parser& LiveTest::parser(const ParseRule& rule)
 {
     if (!parser_ || parser_->rule() != rule) {
-        parser_.emplace(rule, matchTimeLimit);
+        parser_.emplace(rule, searchBudget);
     }
     return *parser_;
 }

@@ -4,7 +4,7 @@
 #include "TavroCore/Parser.hpp"
 #include "TavroEngine/MonitorEntry.hpp"
 
-#include <cstdint>
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -14,13 +14,13 @@
 namespace tavro {
 
 // The recognition tab's live test: a test line and the device's recent frames parsed with
-// the rule being edited. The rule is compiled once and kept until it changes, and every
-// search has a short time limit, so that a pathological pattern costs the window a few
-// milliseconds per frame and not a second.
+// the rule being edited. The rule is compiled once and kept until it changes, and each
+// frame gets a short search budget, so that a pathological pattern costs the window a few
+// milliseconds per frame and not a quarter of a second.
 class LiveTest {
 public:
-    // In ICU's match steps; sane patterns on device lines need a small fraction of it.
-    static constexpr std::int32_t matchTimeLimit = 20;
+    // Sane patterns on device lines finish long before the budget is even looked at.
+    static constexpr std::chrono::milliseconds searchBudget{5};
     // Frames shown besides the test line.
     static constexpr std::size_t frameLimit = 8;
 

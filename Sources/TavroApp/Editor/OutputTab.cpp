@@ -1,13 +1,15 @@
 #include "TavroApp/Editor/OutputTab.hpp"
 
 #include "TavroApp/Editor/DecimalField.hpp"
-#include "TavroApp/Editor/EditorLook.hpp"
-#include "TavroApp/Editor/ElidedLabel.hpp"
 #include "TavroApp/Editor/ListText.hpp"
 #include "TavroApp/Editor/TabSupport.hpp"
+#include "TavroApp/Widgets/ElidingLabel.hpp"
+#include "TavroApp/Widgets/FieldText.hpp"
 #include "TavroApp/Widgets/FileDialogs.hpp"
 #include "TavroApp/Widgets/FormPage.hpp"
+#include "TavroApp/Widgets/LocText.hpp"
 #include "TavroApp/Widgets/Stepper.hpp"
+#include "TavroApp/Widgets/TextStyle.hpp"
 #include "TavroCore/OutputFormatter.hpp"
 #include "TavroOutput/CSVLogger.hpp"
 
@@ -21,8 +23,6 @@
 namespace tavro {
 
 namespace {
-
-using TabSupport::text;
 
 // The choices of each picker, in the picker's order.
 constexpr std::array separators{DecimalOut::system, DecimalOut::dot, DecimalOut::comma};
@@ -48,7 +48,7 @@ QComboBox* picker(const char* name, const QStringList& choices)
 
 QCheckBox* toggle(const char* name, std::string_view label)
 {
-    auto* box = new QCheckBox(text(label));
+    auto* box = new QCheckBox(locText(label));
     box->setObjectName(QString::fromLatin1(name));
     return box;
 }
@@ -80,7 +80,7 @@ OutputTab::OutputTab(DraftHolder& draft, std::shared_ptr<DeviceStatus> status, Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
-    buildFilter(*page->addSection(text("Filter Values")));
+    buildFilter(*page->addSection(locText("Filter Values")));
     buildTyping(*page->addSection());
     buildSpreadsheet(*page->addSection());
     buildCSV(*page->addSection());
@@ -114,7 +114,7 @@ void OutputTab::buildFilter(FormSection& section)
     section.addRow(skipZero_);
 
     minInterval_ = new Stepper(
-        [](std::int64_t ms) { return text("Minimum interval: {ms} ms", {{"ms", std::to_string(ms)}}); }, 0, 60000,
+        [](std::int64_t ms) { return locText("Minimum interval: {ms} ms", {{"ms", std::to_string(ms)}}); }, 0, 60000,
         100);
     minInterval_->setObjectName(QStringLiteral("minInterval"));
     connect(minInterval_, &Stepper::activated, this,
@@ -125,13 +125,13 @@ void OutputTab::buildFilter(FormSection& section)
         editFilter([&value](FilterRule& filter) { filter.minValue = value; });
     });
     minValue_->setObjectName(QStringLiteral("minValue"));
-    section.addRow(text("Minimum"), minValue_);
+    section.addRow(locText("Minimum"), minValue_);
 
     maxValue_ = new DecimalField([this](std::optional<Decimal> value) {
         editFilter([&value](FilterRule& filter) { filter.maxValue = value; });
     });
     maxValue_->setObjectName(QStringLiteral("maxValue"));
-    section.addRow(text("Maximum"), maxValue_);
+    section.addRow(locText("Maximum"), maxValue_);
 }
 
 void OutputTab::buildTyping(FormSection& section)
@@ -143,29 +143,29 @@ void OutputTab::buildTyping(FormSection& section)
 
     template_ = new QLineEdit;
     template_->setObjectName(QStringLiteral("typingTemplate"));
-    template_->setFont(EditorLook::monospaced());
+    TextStyle::makeMonospaced(template_);
     connect(template_, &QLineEdit::textEdited, this, [this](const QString& typed) {
         editOutput(&OutputRule::typing, [&typed](TypingOutput& typing) { typing.template_ = typed.toStdString(); });
     });
-    typingRows_ << section.addRow(text("Template"), template_);
+    typingRows_ << section.addRow(locText("Template"), template_);
     typingRows_ << section.addRow(
-        EditorLook::captionLabel(text("Placeholders: {value} {unit} {status} {id} {device} {date} {time} {iso} {n} "
+        TabSupport::note(QStringLiteral("placeholderHelp"), locText("Placeholders: {value} {unit} {status} {id} {device} {date} {time} {iso} {n} "
                                       "{raw}. Keys: {tab} {enter} {return} {down} {up} {left} {right} {esc} {space}")));
 
     preview_ = new QLabel;
     preview_->setObjectName(QStringLiteral("preview"));
     preview_->setTextFormat(Qt::PlainText);
-    preview_->setFont(EditorLook::monospaced());
+    TextStyle::makeMonospaced(preview_);
     preview_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    typingRows_ << section.addRow(text("Preview"), preview_);
+    typingRows_ << section.addRow(locText("Preview"), preview_);
 
-    typingSeparator_ = picker("typingSeparator", {QString(), text("Point"), text("Comma")});
+    typingSeparator_ = picker("typingSeparator", {QString(), locText("Point"), locText("Comma")});
     connect(typingSeparator_, &QComboBox::activated, this, [this](int index) {
         editOutput(&OutputRule::typing, [index](TypingOutput& typing) { typing.decimalSeparator = separators[index]; });
     });
-    typingRows_ << TabSupport::addRow(section, text("Decimal separator"), typingSeparator_);
+    typingRows_ << TabSupport::addRow(section, locText("Decimal separator"), typingSeparator_);
 
-    QStringList digits{text("as received")};
+    QStringList digits{locText("as received")};
     for (int count = 0; count <= maxFractionDigits; ++count) {
         digits << QString::number(count);
     }
@@ -175,13 +175,13 @@ void OutputTab::buildTyping(FormSection& section)
             typing.fractionDigits = index == 0 ? std::nullopt : std::optional<std::int64_t>(index - 1);
         });
     });
-    typingRows_ << TabSupport::addRow(section, text("Fraction digits"), fractionDigits_);
+    typingRows_ << TabSupport::addRow(section, locText("Fraction digits"), fractionDigits_);
 
-    method_ = picker("typingMethod", {text("Keystroke input"), text("Paste (Clipboard)")});
+    method_ = picker("typingMethod", {locText("Keystroke input"), locText("Paste (Clipboard)")});
     connect(method_, &QComboBox::activated, this, [this](int index) {
         editOutput(&OutputRule::typing, [index](TypingOutput& typing) { typing.method = methods[index]; });
     });
-    typingRows_ << TabSupport::addRow(section, text("Method"), method_);
+    typingRows_ << TabSupport::addRow(section, locText("Method"), method_);
 
     applications_ = new QLineEdit;
     applications_->setObjectName(QStringLiteral("applications"));
@@ -191,12 +191,12 @@ void OutputTab::buildTyping(FormSection& section)
         });
     });
     typingRows_ << TabSupport::addRow(
-        section, text("Only in these applications (bundle IDs, comma-separated; empty = all)"), applications_);
+        section, locText("Only in these applications (bundle IDs, comma-separated; empty = all)"), applications_);
 
     auto* quickAddRow = new QWidget;
     auto* quickAddLine = new QHBoxLayout(quickAddRow);
     quickAddLine->setContentsMargins(0, 0, 0, 0);
-    quickAddLine->addWidget(EditorLook::captionLabel(text("Quick add:")));
+    quickAddLine->addWidget(TabSupport::note(QStringLiteral("quickAddLabel"), locText("Quick add:")));
     const std::pair<const char*, const char*> applications[] = {
         {"Excel", "com.microsoft.Excel"},
         {"Numbers", "com.apple.iWork.Numbers"},
@@ -223,17 +223,17 @@ void OutputTab::buildSpreadsheet(FormSection& section)
             [this](bool on) { switchOutput(&OutputRule::appleEvents, on); });
     section.addRow(spreadsheetOn_);
 
-    spreadsheetApp_ = picker("spreadsheetApp", {text("Microsoft Excel"), text("Numbers")});
+    spreadsheetApp_ = picker("spreadsheetApp", {locText("Microsoft Excel"), locText("Numbers")});
     connect(spreadsheetApp_, &QComboBox::activated, this, [this](int index) {
         editOutput(&OutputRule::appleEvents, [index](AppleEventsOutput& output) { output.app = spreadsheets[index]; });
     });
-    section.addRow(text("Application"), spreadsheetApp_);
+    section.addRow(locText("Application"), spreadsheetApp_);
 
-    spreadsheetMove_ = picker("spreadsheetMove", {text("one cell down"), text("one cell right"), text("stay")});
+    spreadsheetMove_ = picker("spreadsheetMove", {locText("one cell down"), locText("one cell right"), locText("stay")});
     connect(spreadsheetMove_, &QComboBox::activated, this, [this](int index) {
         editOutput(&OutputRule::appleEvents, [index](AppleEventsOutput& output) { output.move = moves[index]; });
     });
-    section.addRow(text("Then"), spreadsheetMove_);
+    section.addRow(locText("Then"), spreadsheetMove_);
 }
 
 void OutputTab::buildCSV(FormSection& section)
@@ -251,14 +251,13 @@ void OutputTab::buildCSV(FormSection& section)
     folderRow_ = new QWidget;
     auto* row = new QHBoxLayout(folderRow_);
     row->setContentsMargins(0, 0, 0, 0);
-    folder_ = new ElidedLabel(Qt::ElideMiddle);
-    folder_->setObjectName(QStringLiteral("csvFolder"));
+    folder_ = new ElidingLabel(QStringLiteral("csvFolder"), Qt::ElideMiddle);
     row->addWidget(folder_, 1);
-    auto* choose = new QPushButton(text("Choose…"));
+    auto* choose = new QPushButton(locText("Choose…"));
     choose->setObjectName(QStringLiteral("csvChooseFolder"));
     connect(choose, &QPushButton::clicked, this, &OutputTab::chooseFolder);
     row->addWidget(choose);
-    section.addRow(text("Folder"), folderRow_);
+    section.addRow(locText("Folder"), folderRow_);
 }
 
 void OutputTab::refresh()
@@ -290,9 +289,9 @@ void OutputTab::refreshTyping()
     if (!typing) {
         return;
     }
-    TabSupport::show(template_, QString::fromStdString(typing->template_.str()));
+    FieldText::showText(template_, typing->template_.str());
     typingSeparator_->setItemText(
-        0, text("as system ({sep})", {{"sep", OutputFormatter::separator(DecimalOut::system)}}));
+        0, locText("as system ({sep})", {{"sep", OutputFormatter::separator(DecimalOut::system)}}));
     typingSeparator_->setCurrentIndex(choiceIndex(separators, typing->decimalSeparator));
     const auto digits = typing->fractionDigits;
     const bool digitsChoice = digits && *digits >= 0 && *digits <= maxFractionDigits;
@@ -322,7 +321,7 @@ void OutputTab::refreshCSV()
     csvSection_->setRowVisible(folderRow_, csv.has_value());
     if (csv) {
         filePerDay_->setChecked(csv->filePerDay);
-        folder_->setFullText(csv->folder ? QString::fromStdString(csv->folder->str()) : text("Documents/qx Tavro"));
+        folder_->setFullText(csv->folder ? QString::fromStdString(csv->folder->str()) : locText("Documents/qx Tavro"));
     }
 }
 
@@ -388,7 +387,7 @@ void OutputTab::chooseFolder()
     }
     const std::filesystem::path start =
         csv->folder ? std::filesystem::path(csv->folder->str()) : CSVLogger::defaultFolder();
-    const auto chosen = FileDialogs::current().chooseFolder(this, text("Folder"), start);
+    const auto chosen = FileDialogs::current().chooseFolder(this, locText("Folder"), start);
     if (chosen) {
         const std::string folder = std::filesystem::absolute(*chosen).string();
         editOutput(&OutputRule::csv, [&folder](CSVOutput& csv) { csv.folder = folder; });

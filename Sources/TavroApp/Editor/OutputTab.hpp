@@ -15,7 +15,7 @@
 namespace tavro {
 
 class DecimalField;
-class ElidedLabel;
+class ElidingLabel;
 class FormSection;
 class Stepper;
 
@@ -79,7 +79,7 @@ private:
     QCheckBox* csvOn_ = nullptr;
     QCheckBox* filePerDay_ = nullptr;
     QWidget* folderRow_ = nullptr;
-    ElidedLabel* folder_ = nullptr;
+    ElidingLabel* folder_ = nullptr;
 
     Connection draftChanged_;
     Connection statusChanged_;

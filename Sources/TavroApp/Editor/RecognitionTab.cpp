@@ -1,13 +1,15 @@
 #include "TavroApp/Editor/RecognitionTab.hpp"
 
-#include "TavroApp/Editor/EditorLook.hpp"
 #include "TavroApp/Editor/GrowingTextEdit.hpp"
 #include "TavroApp/Editor/ListText.hpp"
 #include "TavroApp/Editor/ResultRow.hpp"
 #include "TavroApp/Editor/TabSupport.hpp"
+#include "TavroApp/Widgets/FieldText.hpp"
 #include "TavroApp/Widgets/FormPage.hpp"
+#include "TavroApp/Widgets/LocText.hpp"
 #include "TavroApp/Widgets/SegmentedControl.hpp"
 #include "TavroApp/Widgets/Stepper.hpp"
+#include "TavroApp/Widgets/TextStyle.hpp"
 #include "TavroCore/Loc.hpp"
 
 #include <QScrollBar>
@@ -19,8 +21,6 @@
 namespace tavro {
 
 namespace {
-
-using TabSupport::text;
 
 // The framing types in the picker's order, each with the rule choosing it writes.
 const FramingRule framingDefaults[] = {
@@ -41,7 +41,7 @@ int separatorChoice(const Text& separator)
 QLineEdit* monospacedField()
 {
     auto* field = new QLineEdit;
-    field->setFont(EditorLook::monospaced());
+    TextStyle::makeMonospaced(field);
     return field;
 }
 
@@ -60,9 +60,9 @@ RecognitionTab::RecognitionTab(AppModel& model, DraftHolder& draft, std::shared_
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page_);
-    buildFraming(*page_->addSection(text("Framing (where a message ends)")));
-    buildPattern(*page_->addSection(text("Pattern (Regular Expression)")));
-    buildTest(*page_->addSection(text("Test Section")));
+    buildFraming(*page_->addSection(locText("Framing (where a message ends)")));
+    buildPattern(*page_->addSection(locText("Pattern (Regular Expression)")));
+    buildTest(*page_->addSection(locText("Test Section")));
     buildTemplate(*page_->addSection());
 
     testTimer_.setSingleShot(true);
@@ -86,19 +86,19 @@ void RecognitionTab::buildFraming(FormSection& section)
 {
     framingSection_ = &section;
     framingType_ = new SegmentedControl(
-        {text("Line Ending"), text("Start/End"), text("Fixed Length"), text("Gap (idle)")});
+        {locText("Line Ending"), locText("Start/End"), locText("Fixed Length"), locText("Gap (idle)")});
     framingType_->setObjectName(QStringLiteral("framingType"));
     connect(framingType_, &SegmentedControl::activated, this, [this](int index) {
         draft_.edit([index](DeviceProfile& profile) { profile.framing = framingDefaults[index]; });
     });
-    section.addRow(text("Type"), framingType_);
+    section.addRow(locText("Type"), framingType_);
 
     terminator_ = monospacedField();
     terminator_->setObjectName(QStringLiteral("terminator"));
     connect(terminator_, &QLineEdit::textEdited, this, [this](const QString& typed) {
         draft_.edit([&](DeviceProfile& profile) { profile.framing = FramingRule::Terminator{typed.toStdString()}; });
     });
-    section.addRow(text("End"), terminator_);
+    section.addRow(locText("End"), terminator_);
 
     start_ = monospacedField();
     start_->setObjectName(QStringLiteral("framingStart"));
@@ -111,18 +111,18 @@ void RecognitionTab::buildFraming(FormSection& section)
     };
     connect(start_, &QLineEdit::textEdited, this, editMarkers);
     connect(end_, &QLineEdit::textEdited, this, editMarkers);
-    section.addRow(text("Start"), start_);
-    section.addRow(text("End"), end_);
+    section.addRow(locText("Start"), start_);
+    section.addRow(locText("End"), end_);
 
     length_ = new Stepper(
-        [](std::int64_t n) { return text("Length: {n} bytes", {{"n", std::to_string(n)}}); }, 1, 256, 1);
+        [](std::int64_t n) { return locText("Length: {n} bytes", {{"n", std::to_string(n)}}); }, 1, 256, 1);
     length_->setObjectName(QStringLiteral("framingLength"));
     connect(length_, &Stepper::activated, this, [this](std::int64_t n) {
         draft_.edit([n](DeviceProfile& profile) { profile.framing = FramingRule::FixedLength{n}; });
     });
     section.addRow(length_);
 
-    gap_ = new Stepper([](std::int64_t ms) { return text("Gap: {ms} ms", {{"ms", std::to_string(ms)}}); }, 10,
+    gap_ = new Stepper([](std::int64_t ms) { return locText("Gap: {ms} ms", {{"ms", std::to_string(ms)}}); }, 10,
                        2000, 10);
     gap_->setObjectName(QStringLiteral("framingGap"));
     connect(gap_, &Stepper::activated, this, [this](std::int64_t ms) {
@@ -130,7 +130,8 @@ void RecognitionTab::buildFraming(FormSection& section)
     });
     section.addRow(gap_);
 
-    section.addRow(EditorLook::captionLabel(text("Notation: \\r \\n \\t, <CR> <LF> <STX> <ETX> <ESC>, \\xHH")));
+    section.addRow(TabSupport::note(QStringLiteral("notationHelp"),
+                                    locText("Notation: \\r \\n \\t, <CR> <LF> <STX> <ETX> <ESC>, \\xHH")));
 }
 
 void RecognitionTab::buildPattern(FormSection& section)
@@ -138,19 +139,19 @@ void RecognitionTab::buildPattern(FormSection& section)
     patternSection_ = &section;
     pattern_ = new GrowingTextEdit;
     pattern_->setObjectName(QStringLiteral("pattern"));
-    pattern_->setFont(EditorLook::monospaced());
+    TextStyle::makeMonospaced(pattern_);
     connect(pattern_, &QPlainTextEdit::textChanged, this, [this] {
         editParse([this](ParseRule& rule) { rule.pattern = pattern_->toPlainText().toStdString(); });
     });
-    TabSupport::addRow(section, text("Pattern (Regular Expression)"), pattern_);
-    section.addRow(EditorLook::captionLabel(
-        text("Required: (?<value>…). Optional: (?<unit>…), (?<status>…), (?<sign>…), (?<id>…)")));
+    TabSupport::addRow(section, locText("Pattern (Regular Expression)"), pattern_);
+    section.addRow(TabSupport::note(QStringLiteral("patternHelp"),
+        locText("Required: (?<value>…). Optional: (?<unit>…), (?<status>…), (?<sign>…), (?<id>…)")));
 
     compileError_ = new QLabel;
     compileError_->setObjectName(QStringLiteral("compileError"));
     compileError_->setTextFormat(Qt::PlainText);
     compileError_->setWordWrap(true);
-    EditorLook::setTextColor(compileError_, EditorLook::errorColor());
+    TextStyle::setTone(compileError_, TextStyle::Tone::failure);
     section.addRow(compileError_);
 
     stableStatuses_ = new QLineEdit;
@@ -158,37 +159,37 @@ void RecognitionTab::buildPattern(FormSection& section)
     connect(stableStatuses_, &QLineEdit::textEdited, this, [this](const QString& typed) {
         editParse([&](ParseRule& rule) { rule.stableStatuses = ListText::statusList(typed.toStdString()); });
     });
-    TabSupport::addRow(section, text("Stable when status is one of (comma-separated)"), stableStatuses_);
+    TabSupport::addRow(section, locText("Stable when status is one of (comma-separated)"), stableStatuses_);
 
     unstableStatuses_ = new QLineEdit;
     unstableStatuses_->setObjectName(QStringLiteral("unstableStatuses"));
     connect(unstableStatuses_, &QLineEdit::textEdited, this, [this](const QString& typed) {
         editParse([&](ParseRule& rule) { rule.unstableStatuses = ListText::statusList(typed.toStdString()); });
     });
-    TabSupport::addRow(section, text("Unstable when status is one of"), unstableStatuses_);
+    TabSupport::addRow(section, locText("Unstable when status is one of"), unstableStatuses_);
 
     ignorePattern_ = monospacedField();
     ignorePattern_->setObjectName(QStringLiteral("ignorePattern"));
     connect(ignorePattern_, &QLineEdit::textEdited, this, [this](const QString& typed) {
         editParse([&](ParseRule& rule) { rule.ignorePattern = ListText::optionalText(typed.toStdString()); });
     });
-    TabSupport::addRow(section, text("Ignore when line matches"), ignorePattern_);
+    TabSupport::addRow(section, locText("Ignore when line matches"), ignorePattern_);
 
     errorPattern_ = monospacedField();
     errorPattern_->setObjectName(QStringLiteral("errorPattern"));
     connect(errorPattern_, &QLineEdit::textEdited, this, [this](const QString& typed) {
         editParse([&](ParseRule& rule) { rule.errorPattern = ListText::optionalText(typed.toStdString()); });
     });
-    TabSupport::addRow(section, text("Device error when line matches"), errorPattern_);
+    TabSupport::addRow(section, locText("Device error when line matches"), errorPattern_);
 
-    decimalSeparator_ = new SegmentedControl({text("Point"), text("Comma")});
+    decimalSeparator_ = new SegmentedControl({locText("Point"), locText("Comma")});
     decimalSeparator_->setObjectName(QStringLiteral("decimalSeparator"));
     connect(decimalSeparator_, &SegmentedControl::activated, this, [this](int index) {
         editParse([index](ParseRule& rule) { rule.decimalSeparator = index == 0 ? "." : ","; });
     });
-    TabSupport::addRow(section, text("Device decimal separator"), decimalSeparator_);
+    TabSupport::addRow(section, locText("Device decimal separator"), decimalSeparator_);
 
-    ignoreCase_ = new QCheckBox(text("Ignore case"));
+    ignoreCase_ = new QCheckBox(locText("Ignore case"));
     ignoreCase_->setObjectName(QStringLiteral("ignoreCase"));
     connect(ignoreCase_, &QCheckBox::clicked, this,
             [this](bool on) { editParse([on](ParseRule& rule) { rule.caseInsensitive = on; }); });
@@ -201,16 +202,16 @@ void RecognitionTab::buildTest(FormSection& section)
     testLine_ = monospacedField();
     testLine_->setObjectName(QStringLiteral("testLine"));
     connect(testLine_, &QLineEdit::textEdited, this, &RecognitionTab::scheduleTest);
-    section.addRow(text("Test line, e.g. S S      100.00 g"), testLine_); // wrapping would merge the blanks
+    section.addRow(locText("Test line, e.g. S S      100.00 g"), testLine_); // wrapping would merge the blanks
 
     testResult_ = new ResultRow;
     testResult_->setObjectName(QStringLiteral("testResult"));
     section.addRow(testResult_);
 
-    noData_ = new QLabel(text("No data received from device yet."));
+    noData_ = new QLabel(locText("No data received from device yet."));
     noData_->setObjectName(QStringLiteral("noData"));
     noData_->setTextFormat(Qt::PlainText);
-    EditorLook::setSecondary(noData_);
+    TextStyle::setTone(noData_, TextStyle::Tone::secondary);
     section.addRow(noData_);
 
     for (std::size_t index = 0; index < frameResults_.size(); ++index) {
@@ -223,10 +224,9 @@ void RecognitionTab::buildTest(FormSection& section)
 void RecognitionTab::buildTemplate(FormSection& section)
 {
     templateSection_ = &section;
-    templateNotes_ = EditorLook::calloutLabel({});
-    templateNotes_->setObjectName(QStringLiteral("templateNotes"));
+    templateNotes_ = TabSupport::note(QStringLiteral("templateNotes"), {});
     section.addRow(templateNotes_);
-    resetToTemplate_ = new QPushButton(text("Reset recognition to template"));
+    resetToTemplate_ = new QPushButton(locText("Reset recognition to template"));
     resetToTemplate_->setObjectName(QStringLiteral("resetToTemplate"));
     connect(resetToTemplate_, &QPushButton::clicked, this, [this] {
         if (const DeviceTemplate* chosen = deviceTemplate()) {
@@ -281,11 +281,11 @@ void RecognitionTab::refreshFraming()
     framingSection_->setRowVisible(length_, length);
     framingSection_->setRowVisible(gap_, gap);
     if (terminator) {
-        TabSupport::show(terminator_, QString::fromStdString(terminator->terminator.str()));
+        FieldText::showText(terminator_, terminator->terminator.str());
     }
     if (markers) {
-        TabSupport::show(start_, QString::fromStdString(markers->start.str()));
-        TabSupport::show(end_, QString::fromStdString(markers->end.str()));
+        FieldText::showText(start_, markers->start.str());
+        FieldText::showText(end_, markers->end.str());
     }
     if (length) {
         length_->setValue(length->length);
@@ -304,8 +304,8 @@ void RecognitionTab::refreshPattern()
     }
     TabSupport::showList(stableStatuses_, rule.stableStatuses, ListText::statusList);
     TabSupport::showList(unstableStatuses_, rule.unstableStatuses, ListText::statusList);
-    TabSupport::show(ignorePattern_, QString::fromStdString(rule.ignorePattern.value_or(Text()).str()));
-    TabSupport::show(errorPattern_, QString::fromStdString(rule.errorPattern.value_or(Text()).str()));
+    FieldText::showText(ignorePattern_, rule.ignorePattern.value_or(Text()).str());
+    FieldText::showText(errorPattern_, rule.errorPattern.value_or(Text()).str());
     decimalSeparator_->setCurrentIndex(separatorChoice(rule.decimalSeparator));
     ignoreCase_->setChecked(rule.caseInsensitive);
 }
@@ -314,7 +314,7 @@ void RecognitionTab::refreshTemplate()
 {
     const DeviceTemplate* shown = deviceTemplate();
     if (shown) {
-        templateSection_->setTitle(TabSupport::title(Loc::loc("Template: {name}", {{"name", shown->name.str()}})));
+        templateSection_->setTitle(literalButtonText(Loc::loc("Template: {name}", {{"name", shown->name.str()}})));
         templateNotes_->setText(QString::fromStdString(shown->notes.str()));
     }
     templateSection_->setRowVisible(templateNotes_, shown);

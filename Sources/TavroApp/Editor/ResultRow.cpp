@@ -1,6 +1,5 @@
 #include "TavroApp/Editor/ResultRow.hpp"
 
-#include "TavroApp/Editor/EditorLook.hpp"
 #include "TavroCore/Escapes.hpp"
 #include "TavroCore/Loc.hpp"
 
@@ -10,6 +9,7 @@ namespace tavro {
 
 ResultLabel resultLabel(const ParseResult& result)
 {
+    using TextStyle::Tone;
     if (const Reading* reading = result.reading()) {
         std::string text = reading->text.str();
         if (reading->unit) {
@@ -18,21 +18,21 @@ ResultLabel resultLabel(const ParseResult& result)
         if (!reading->stable) {
             text += Loc::loc(" (unstable)");
         }
-        return {text, reading->stable ? ResultLabel::Tone::good : ResultLabel::Tone::warning};
+        return {text, reading->stable ? Tone::success : Tone::warning};
     }
     if (result.deviceError()) {
-        return {Loc::loc("device error"), ResultLabel::Tone::error};
+        return {Loc::loc("device error"), Tone::failure};
     }
     if (result.noMatch()) {
-        return {Loc::loc("no match"), ResultLabel::Tone::error};
+        return {Loc::loc("no match"), Tone::failure};
     }
-    return {Loc::loc("ignored"), ResultLabel::Tone::secondary};
+    return {Loc::loc("ignored"), Tone::secondary};
 }
 
-ResultRow::ResultRow(QWidget* parent) : QWidget(parent), frame_(new ElidedLabel(Qt::ElideRight)), result_(new QLabel)
+ResultRow::ResultRow(QWidget* parent)
+    : QWidget(parent), frame_(new ElidingLabel(QStringLiteral("frame"))), result_(TextStyle::plainLabel("result"))
 {
-    frame_->setFont(EditorLook::monospaced());
-    result_->setTextFormat(Qt::PlainText);
+    TextStyle::makeMonospaced(frame_);
     result_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -45,12 +45,7 @@ void ResultRow::setResult(const Bytes& frame, const ParseResult& result)
     frame_->setFullText(QString::fromStdString(Escapes::visible(frame)));
     const ResultLabel label = resultLabel(result);
     result_->setText(QString::fromStdString(label.text));
-    switch (label.tone) {
-    case ResultLabel::Tone::good: EditorLook::setTextColor(result_, EditorLook::goodColor()); break;
-    case ResultLabel::Tone::warning: EditorLook::setTextColor(result_, EditorLook::warningColor()); break;
-    case ResultLabel::Tone::error: EditorLook::setTextColor(result_, EditorLook::errorColor()); break;
-    case ResultLabel::Tone::secondary: EditorLook::setSecondary(result_); break;
-    }
+    TextStyle::setTone(result_, label.tone);
 }
 
 } // namespace tavro

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "TavroApp/Editor/ElidedLabel.hpp"
+#include "TavroApp/Widgets/ElidingLabel.hpp"
+#include "TavroApp/Widgets/TextStyle.hpp"
 #include "TavroCore/ParseResult.hpp"
 
 #include <QLabel>
@@ -12,10 +13,8 @@ namespace tavro {
 
 // How the live test labels a parse result.
 struct ResultLabel {
-    enum class Tone { good, warning, error, secondary };
-
     std::string text;
-    Tone tone = Tone::secondary;
+    TextStyle::Tone tone = TextStyle::Tone::secondary;
 
     friend bool operator==(const ResultLabel&, const ResultLabel&) = default;
 };
@@ -36,7 +35,7 @@ public:
     QString resultText() const { return result_->text(); }
 
 private:
-    ElidedLabel* frame_;
+    ElidingLabel* frame_;
     QLabel* result_;
 };
 

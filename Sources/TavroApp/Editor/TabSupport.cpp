@@ -1,39 +1,25 @@
 #include "TavroApp/Editor/TabSupport.hpp"
 
 #include "TavroApp/Editor/ListText.hpp"
+#include "TavroApp/Widgets/FieldText.hpp"
 #include "TavroApp/Widgets/FormPage.hpp"
-#include "TavroCore/Loc.hpp"
-
-#include <QLabel>
+#include "TavroApp/Widgets/TextStyle.hpp"
 
 namespace tavro::TabSupport {
 
-QString text(std::string_view key)
+QLabel* note(const QString& objectName, const QString& text)
 {
-    return QString::fromStdString(Loc::loc(key));
-}
-
-QString text(std::string_view key, const std::map<std::string, std::string>& values)
-{
-    return QString::fromStdString(Loc::loc(key, values));
-}
-
-QString title(const std::string& data)
-{
-    return QString::fromStdString(data).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-void show(QLineEdit* field, const QString& text)
-{
-    if (field->text() != text) {
-        field->setText(text);
-    }
+    QLabel* label = TextStyle::plainLabel(objectName, true);
+    label->setText(text);
+    TextStyle::makeSmall(label);
+    TextStyle::setTone(label, TextStyle::Tone::secondary);
+    return label;
 }
 
 void showList(QLineEdit* field, const std::vector<Text>& list, std::vector<Text> (*read)(std::string_view text))
 {
     if (!field->hasFocus() || read(field->text().toStdString()) != list) {
-        show(field, QString::fromStdString(ListText::joined(list)));
+        FieldText::showText(field, ListText::joined(list));
     }
 }
 

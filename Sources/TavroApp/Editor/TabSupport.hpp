@@ -2,11 +2,10 @@
 
 #include "TavroCore/Text.hpp"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QString>
 
-#include <map>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,17 +16,8 @@ class FormSection;
 // What the editor tabs share in building and syncing their controls.
 namespace TabSupport {
 
-// A text of the text table, with its placeholders filled.
-QString text(std::string_view key);
-QString text(std::string_view key, const std::map<std::string, std::string>& values);
-
-// A data text as the title of a button or group box: "&" doubled, so that it shows and
-// makes no mnemonic.
-QString title(const std::string& data);
-
-// Shows the text unless the field shows it already, so that an edit the field has just
-// sent back keeps its cursor and selection.
-void show(QLineEdit* field, const QString& text);
+// A grey note in small type, wrapped over as many lines as it needs: help texts, notes.
+QLabel* note(const QString& objectName, const QString& text);
 
 // A list field shows the stored list, except while the user types a text that reads as
 // that list already: "S, " on the way to "S, SD" stays.

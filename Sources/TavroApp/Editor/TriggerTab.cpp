@@ -1,9 +1,11 @@
 #include "TavroApp/Editor/TriggerTab.hpp"
 
-#include "TavroApp/Editor/EditorLook.hpp"
 #include "TavroApp/Editor/HotKeyField.hpp"
 #include "TavroApp/Editor/TabSupport.hpp"
+#include "TavroApp/Widgets/FieldText.hpp"
 #include "TavroApp/Widgets/FormPage.hpp"
+#include "TavroApp/Widgets/LocText.hpp"
+#include "TavroApp/Widgets/TextStyle.hpp"
 #include "TavroCore/Loc.hpp"
 
 #include <QPushButton>
@@ -16,20 +18,18 @@ namespace tavro {
 
 namespace {
 
-using TabSupport::text;
-
 // The choices of "Automatic", in the picker's order.
 constexpr std::optional<std::int64_t> intervals[] = {std::nullopt, 200, 500, 1000, 2000, 5000, 10000, 60000};
 
 QString intervalText(const std::optional<std::int64_t>& interval)
 {
     if (!interval) {
-        return text("never");
+        return locText("never");
     }
     if (*interval < 1000) {
-        return text("every {n} ms", {{"n", std::to_string(*interval)}});
+        return locText("every {n} ms", {{"n", std::to_string(*interval)}});
     }
-    return text("every {n} s", {{"n", std::to_string(*interval / 1000)}});
+    return locText("every {n} s", {{"n", std::to_string(*interval / 1000)}});
 }
 
 // The choice showing a stored interval: "never" also for 0, none for a value that is no
@@ -69,10 +69,10 @@ TriggerTab::TriggerTab(DraftHolder& draft, QWidget* parent) : QWidget(parent), d
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page_);
-    auto* intro = EditorLook::calloutLabel(
-        text("Commands are sent to the device, e.g. to request a value. Trigger via menu, global keyboard shortcut, "
+    auto* intro = TabSupport::note(
+        QStringLiteral("commandsIntro"),
+        locText("Commands are sent to the device, e.g. to request a value. Trigger via menu, global keyboard shortcut, "
              "or fixed intervals."));
-    intro->setObjectName(QStringLiteral("commandsIntro"));
     page_->addSection()->addRow(intro);
     draftChanged_ = draft_.changed.connect([this] { refresh(); });
     rebuild();
@@ -109,7 +109,7 @@ void TriggerTab::rebuild()
         show(rows_.back(), triggers[index]);
     }
     addSection_ = page_->addSection();
-    auto* add = new QPushButton(text("Add Command"));
+    auto* add = new QPushButton(locText("Add Command"));
     add->setObjectName(QStringLiteral("addCommand"));
     connect(add, &QPushButton::clicked, this, [this] {
         draft_.edit([](DeviceProfile& profile) {
@@ -131,23 +131,23 @@ TriggerTab::Row TriggerTab::makeRow(const Trigger& trigger, std::size_t index)
         editTrigger(id, [&typed](Trigger& edited) { edited.name = typed.toStdString(); });
     });
     // It names the command: its menu item's title.
-    row.section->addRow(text("Command name"), row.name);
+    row.section->addRow(locText("Command name"), row.name);
 
     row.command = new QLineEdit;
     row.command->setObjectName(QStringLiteral("command"));
-    row.command->setFont(EditorLook::monospaced());
+    TextStyle::makeMonospaced(row.command);
     connect(row.command, &QLineEdit::textEdited, this, [this, id](const QString& typed) {
         editTrigger(id, [&typed](Trigger& edited) { edited.command = typed.toStdString(); });
     });
-    row.section->addRow(text("Command"), row.command);
+    row.section->addRow(locText("Command"), row.command);
 
     row.hotKey = new HotKeyField([this, id](std::optional<HotKeySpec> spec) {
         editTrigger(id, [&spec](Trigger& edited) { edited.hotKey = spec; });
     });
     row.hotKey->setObjectName(QStringLiteral("hotKey"));
-    row.section->addRow(text("Keyboard Shortcut"), row.hotKey);
+    row.section->addRow(locText("Keyboard Shortcut"), row.hotKey);
 
-    row.showInMenu = new QCheckBox(text("Show in Menu"));
+    row.showInMenu = new QCheckBox(locText("Show in Menu"));
     row.showInMenu->setObjectName(QStringLiteral("showInMenu"));
     connect(row.showInMenu, &QCheckBox::clicked, this,
             [this, id](bool on) { editTrigger(id, [on](Trigger& edited) { edited.showInMenu = on; }); });
@@ -161,11 +161,11 @@ TriggerTab::Row TriggerTab::makeRow(const Trigger& trigger, std::size_t index)
     connect(row.interval, &QComboBox::activated, this, [this, id](int choice) {
         editTrigger(id, [choice](Trigger& edited) { edited.intervalMs = intervals[choice]; });
     });
-    row.section->addRow(text("Automatic"), row.interval);
+    row.section->addRow(locText("Automatic"), row.interval);
 
-    auto* remove = new QPushButton(text("Remove Command"));
+    auto* remove = new QPushButton(locText("Remove Command"));
     remove->setObjectName(QStringLiteral("removeCommand"));
-    EditorLook::setTextColor(remove, EditorLook::errorColor());
+    TextStyle::setTone(remove, TextStyle::Tone::failure);
     connect(remove, &QPushButton::clicked, this, [this, id] {
         draft_.edit([&id](DeviceProfile& profile) {
             std::erase_if(profile.triggers, [&id](const Trigger& trigger) { return trigger.id == id; });
@@ -177,8 +177,8 @@ TriggerTab::Row TriggerTab::makeRow(const Trigger& trigger, std::size_t index)
 
 void TriggerTab::show(Row& row, const Trigger& trigger)
 {
-    TabSupport::show(row.name, QString::fromStdString(trigger.name.str()));
-    TabSupport::show(row.command, QString::fromStdString(trigger.command.str()));
+    FieldText::showText(row.name, trigger.name.str());
+    FieldText::showText(row.command, trigger.command.str());
     row.hotKey->setSpec(trigger.hotKey);
     row.showInMenu->setChecked(trigger.showInMenu);
     row.interval->setCurrentIndex(intervalChoice(trigger.intervalMs));

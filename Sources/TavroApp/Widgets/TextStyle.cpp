@@ -13,6 +13,7 @@ QColor color(Tone tone)
     case Tone::secondary: return QGuiApplication::palette().color(QPalette::PlaceholderText);
     case Tone::warning: return QColor(230, 126, 0);
     case Tone::success: return QColor(40, 160, 70);
+    case Tone::failure: return QColor(215, 0, 21);
     case Tone::link: return QGuiApplication::palette().color(QPalette::Link);
     case Tone::primary: break;
     }

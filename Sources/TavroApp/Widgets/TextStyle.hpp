@@ -4,7 +4,7 @@
 #include <QWidget>
 
 // The few text styles of the windows beyond the plain one: dimmed secondary text, orange
-// warnings, green confirmations, links, and smaller, larger or fixed-width type.
+// warnings, green confirmations, red failures, links, and smaller, larger or fixed-width type.
 namespace tavro::TextStyle {
 
 enum class Tone {
@@ -12,6 +12,7 @@ enum class Tone {
     secondary, // dimmed: hints, notes, a value that is not settled yet
     warning,   // orange
     success,   // green
+    failure,   // red: an error, a destructive action
     link,      // the palette's link colour, for buttons that read as links
 };
 
