@@ -27,10 +27,12 @@ std::string characters(const QKeyEvent& event)
 } // namespace
 
 HotKeyField::HotKeyField(Edited edited, QWidget* parent)
-    : QWidget(parent), edited_(std::move(edited)), text_(new QLabel), record_(new QPushButton), delete_(new QPushButton)
+    : QWidget(parent),
+      edited_(std::move(edited)),
+      text_(TextStyle::plainLabel(QStringLiteral("hotKeyText"))),
+      record_(new QPushButton),
+      delete_(new QPushButton)
 {
-    text_->setObjectName(QStringLiteral("hotKeyText"));
-    text_->setTextFormat(Qt::PlainText);
     record_->setObjectName(QStringLiteral("hotKeyRecord"));
     delete_->setObjectName(QStringLiteral("hotKeyDelete"));
     delete_->setText(locText("Delete"));

@@ -152,9 +152,7 @@ void OutputTab::buildTyping(FormSection& section)
         TabSupport::note(QStringLiteral("placeholderHelp"), locText("Placeholders: {value} {unit} {status} {id} {device} {date} {time} {iso} {n} "
                                       "{raw}. Keys: {tab} {enter} {return} {down} {up} {left} {right} {esc} {space}")));
 
-    preview_ = new QLabel;
-    preview_->setObjectName(QStringLiteral("preview"));
-    preview_->setTextFormat(Qt::PlainText);
+    preview_ = TextStyle::plainLabel(QStringLiteral("preview"));
     TextStyle::makeMonospaced(preview_);
     preview_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     typingRows_ << section.addRow(locText("Preview"), preview_);

@@ -147,10 +147,7 @@ void RecognitionTab::buildPattern(FormSection& section)
     section.addRow(TabSupport::note(QStringLiteral("patternHelp"),
         locText("Required: (?<value>…). Optional: (?<unit>…), (?<status>…), (?<sign>…), (?<id>…)")));
 
-    compileError_ = new QLabel;
-    compileError_->setObjectName(QStringLiteral("compileError"));
-    compileError_->setTextFormat(Qt::PlainText);
-    compileError_->setWordWrap(true);
+    compileError_ = TextStyle::plainLabel(QStringLiteral("compileError"), true);
     TextStyle::setTone(compileError_, TextStyle::Tone::failure);
     section.addRow(compileError_);
 
@@ -208,9 +205,8 @@ void RecognitionTab::buildTest(FormSection& section)
     testResult_->setObjectName(QStringLiteral("testResult"));
     section.addRow(testResult_);
 
-    noData_ = new QLabel(locText("No data received from device yet."));
-    noData_->setObjectName(QStringLiteral("noData"));
-    noData_->setTextFormat(Qt::PlainText);
+    noData_ = TextStyle::plainLabel(QStringLiteral("noData"));
+    noData_->setText(locText("No data received from device yet."));
     TextStyle::setTone(noData_, TextStyle::Tone::secondary);
     section.addRow(noData_);
 
