@@ -4,7 +4,8 @@
 
 namespace tavro {
 
-ElidingLabel::ElidingLabel(const QString& objectName, QWidget* parent) : QLabel(parent)
+ElidingLabel::ElidingLabel(const QString& objectName, Qt::TextElideMode mode, QWidget* parent)
+    : QLabel(parent), mode_(mode)
 {
     setObjectName(objectName);
     setTextFormat(Qt::PlainText);
@@ -27,7 +28,7 @@ void ElidingLabel::paintEvent(QPaintEvent*)
     const QRect area = contentsRect();
     painter.setPen(palette().color(foregroundRole()));
     painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+                     fontMetrics().elidedText(text(), mode_, area.width()));
 }
 
 } // namespace tavro

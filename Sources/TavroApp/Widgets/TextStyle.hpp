@@ -12,7 +12,7 @@ namespace tavro::TextStyle {
 enum class Tone {
     primary,
     secondary, // dimmed: hints, notes, a value that is not settled yet
-    error,     // red: what failed
+    error,     // red: what failed, a destructive action
     warning,   // orange
     success,   // green
     link,      // the palette's link colour, for buttons that read as links
