@@ -1,4 +1,5 @@
 #include "EditorTestSupport.hpp"
+#include "FakeFileDialogs.hpp"
 
 #include "TavroApp/Editor/OutputTab.hpp"
 #include "TavroApp/Widgets/FileDialogs.hpp"
@@ -18,27 +19,6 @@ namespace {
 using test::child;
 
 // Answers the folder dialog as told, and remembers that it was asked.
-class AnsweringDialogs final : public FileDialogs {
-public:
-    std::optional<std::filesystem::path> saveFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> openFile(QWidget*, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> chooseFolder(QWidget*, const QString&, const std::filesystem::path&) override
-    {
-        ++asked;
-        return answer;
-    }
-    void reveal(const std::filesystem::path&) override {}
-
-    std::optional<std::filesystem::path> answer;
-    int asked = 0;
-};
-
 class OutputTabTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -184,15 +164,14 @@ TEST_F(OutputTabTest, IntervalStepperStaysWithinItsRange)
 
 TEST_F(OutputTabTest, FolderComesFromTheDialogUnlessCancelled)
 {
-    AnsweringDialogs dialogs;
-    FileDialogs::install(&dialogs);
+    test::FakeFileDialogs dialogs;
     profile.output.csv = CSVOutput{};
     open(profile);
     child<QAbstractButton>(*tab, "csvChooseFolder").click();
-    EXPECT_EQ(dialogs.asked, 1);
+    EXPECT_EQ(dialogs.foldersAsked, 1);
     EXPECT_EQ(output().csv, CSVOutput{});
 
-    dialogs.answer = "/home/lab/logs";
+    dialogs.folderAnswer = "/home/lab/logs";
     child<QAbstractButton>(*tab, "csvChooseFolder").click();
     EXPECT_EQ(output().csv->folder, Text("/home/lab/logs"));
     EXPECT_EQ(child<QLabel>(*tab, "csvFolder").text(), "/home/lab/logs");
