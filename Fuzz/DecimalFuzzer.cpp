@@ -33,7 +33,8 @@ std::optional<Decimal> numberOf(std::string_view text)
     const auto json = Decimal::parseJSON(text);
     if (json) {
         FUZZ_CHECK(!plain || plain->text() == json->text());
-        fuzz::checkReadsBack(*json, encodeDecimal, [](const JsonValue& value) { return DecodingNode(value).decimal(); });
+        const auto read = [](const JsonValue& value) { return DecodingNode(value).decimal(); };
+        fuzz::checkReadsBack(*json, encodeDecimal, read);
     }
     return json ? json : plain;
 }

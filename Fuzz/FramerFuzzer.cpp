@@ -9,6 +9,7 @@
 #include "TavroCore/Escapes.hpp"
 #include "TavroCore/Framer.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +29,9 @@ FramingRule ruleOf(std::string_view line)
     switch (line.empty() ? 'i' : line.front()) {
     case 't': return FramingRule::Terminator{arguments};
     case 's': {
-        const auto split = arguments.find(' ');
-        return FramingRule::StartEnd{arguments.substr(0, split),
-                                     split == std::string_view::npos ? std::string_view() : arguments.substr(split + 1)};
+        const auto split = std::min(arguments.find(' '), arguments.size());
+        const auto end = arguments.substr(std::min(split + 1, arguments.size()));
+        return FramingRule::StartEnd{arguments.substr(0, split), end};
     }
     case 'f': {
         std::int64_t length = 0;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace tavro;
 
@@ -39,6 +40,15 @@ Reading readingOf(std::string_view valueText, std::string_view unit, std::span<c
         reading.isText = true;
     }
     return reading;
+}
+
+// Exactly one text token with this text, or no token for an empty text.
+bool isOneText(const std::vector<OutputToken>& tokens, std::string_view text)
+{
+    if (text.empty()) {
+        return tokens.empty();
+    }
+    return tokens.size() == 1 && tokens[0].text() && tokens[0].text()->text.str() == text;
 }
 
 std::optional<std::int64_t> digitsOf(std::string_view text)
@@ -78,8 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Without braces and backslashes a template is its own text.
     if (template_.find_first_of("{\\") == std::string_view::npos) {
-        FUZZ_CHECK(template_.empty() ? tokens.empty()
-                                     : tokens.size() == 1 && tokens[0].text() && tokens[0].text()->text.str() == template_);
+        FUZZ_CHECK(isOneText(tokens, template_));
     }
     // Readable texts give a readable preview.
     if (fuzz::isUtf8(template_) && fuzz::isUtf8(valueText) && fuzz::isUtf8(unit)) {
@@ -91,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string separator = OutputFormatter::separator(decimal);
     const std::string value = OutputFormatter::value(reading, digits, separator);
     const auto alone = OutputFormatter::render("{VALUE}", reading, digits, decimal, counter, now);
-    FUZZ_CHECK(value.empty() ? alone.empty() : alone.size() == 1 && alone[0].text() && alone[0].text()->text.str() == value);
+    FUZZ_CHECK(isOneText(alone, value));
     if (!reading.isText) {
         FUZZ_CHECK(replaceAll(OutputFormatter::value(reading, digits, "."), ".", separator) == value);
     }

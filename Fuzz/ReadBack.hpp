@@ -19,13 +19,15 @@ inline bool holdsOverlongNumber(const JsonValue& value)
 {
     if (const auto* number = value.number()) {
         const auto& text = number->text();
-        return std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) > Decimal::maxDigits;
+        const auto digits = std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return digits > Decimal::maxDigits;
     }
     if (const auto* elements = value.array()) {
         return std::any_of(elements->begin(), elements->end(), holdsOverlongNumber);
     }
     if (const auto* members = value.object()) {
-        return std::any_of(members->begin(), members->end(), [](const auto& member) { return holdsOverlongNumber(member.second); });
+        return std::any_of(members->begin(), members->end(),
+                           [](const auto& member) { return holdsOverlongNumber(member.second); });
     }
     return false;
 }

@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(!reading->isText && (reading->status == Text("N") || reading->status == Text("G")));
-    FUZZ_CHECK(reading->value <= Decimal::fromInteger(99'999'900) && reading->value >= Decimal::fromInteger(-99'999'900));
+    const auto largest = Decimal::fromInteger(99'999'900); // six digits in hundreds
+    FUZZ_CHECK(reading->value <= largest && reading->value >= largest.negated());
     if (!encodable(*reading)) {
         return 0;
     }

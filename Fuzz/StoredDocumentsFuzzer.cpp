@@ -53,7 +53,8 @@ void checkTemplate(const JsonValue& document)
 }
 
 // Importing takes the file's bytes as they come and fails only with a decoding error; it
-// gives the export's profiles, each with a new id.
+// gives the export's profiles, each with a new id (and a trigger stored without one gets
+// a new one at every reading).
 void checkImport(std::span<const std::uint8_t> bytes, const std::optional<JsonValue>& document)
 {
     std::optional<std::vector<DeviceProfile>> imported;
@@ -70,8 +71,13 @@ void checkImport(std::span<const std::uint8_t> bytes, const std::optional<JsonVa
     FUZZ_CHECK(imported->size() == exported->devices.size());
     for (std::size_t i = 0; i < imported->size(); ++i) {
         auto profile = (*imported)[i];
-        profile.id = exported->devices[i].id;
-        FUZZ_CHECK(profile == exported->devices[i]);
+        const auto& expected = exported->devices[i];
+        profile.id = expected.id;
+        FUZZ_CHECK(profile.triggers.size() == expected.triggers.size());
+        for (std::size_t k = 0; k < profile.triggers.size(); ++k) {
+            profile.triggers[k].id = expected.triggers[k].id;
+        }
+        FUZZ_CHECK(profile == expected);
     }
 }
 

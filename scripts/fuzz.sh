@@ -2,8 +2,8 @@
 # Builds the fuzz harnesses (clang, libFuzzer, AddressSanitizer and UndefinedBehavior-
 # Sanitizer) and runs each for SECONDS from its seeds in Fuzz/Corpus, with its dictionary
 # from Fuzz/Dictionaries when there is one. What a run learns is kept in build/fuzz/corpus
-# for the next run. Stops at the first harness that finds a fault: its log, and the input
-# that broke it, are in build/fuzz/findings.
+# for the next run, its log in build/fuzz/logs. Stops at the first harness that finds a
+# fault and leaves the input that broke it in build/fuzz/findings.
 #
 #   ./scripts/fuzz.sh SECONDS [HARNESS...]
 set -euo pipefail
@@ -38,16 +38,16 @@ fi
 for harness in "${harnesses[@]}"; do
   corpus=$build/corpus/$harness
   findings=$build/findings/$harness
-  mkdir -p "$corpus" "$findings"
+  log=$build/logs/$harness.log
+  mkdir -p "$corpus" "$findings" "$build/logs"
   options=(-max_total_time="$seconds" -timeout=10 -artifact_prefix="$findings/" -print_final_stats=1)
   if [ -f "Fuzz/Dictionaries/$harness.dict" ]; then
     options+=(-dict="Fuzz/Dictionaries/$harness.dict")
   fi
-  log=$findings/run.log
   # New inputs go into the first folder; the seeds in the repository stay as they are.
   if ! "$build/bin/$harness" "${options[@]}" "$corpus" "Fuzz/Corpus/$harness" >"$log" 2>&1; then
     tail -n 80 "$log" >&2
-    echo "$harness found a fault; its log and the input are in $findings" >&2
+    echo "$harness found a fault: the input is in $findings, the whole log in $log" >&2
     exit 1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
