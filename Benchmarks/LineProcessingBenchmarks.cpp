@@ -3,7 +3,7 @@
 // should manage at least a million a second on one core.
 #include "TavroCore/Filter.hpp"
 #include "TavroCore/Framer.hpp"
-#include "TavroCore/OutputFormatter.hpp"
+#include "TavroCore/OutputTemplate.hpp"
 #include "TavroCore/Parser.hpp"
 #include "TavroCore/ToledoContinuous.hpp"
 
@@ -23,6 +23,8 @@ void runLines(benchmark::State& state, const FramingRule& framing, const ParseRu
 {
     Framer framer(framing);
     const Parser parser(parse);
+    // Kept per device, as the typer does.
+    const OutputTemplate typing("{value}{enter}");
     FilterState filter;
     const FilterRule filterRule{.onlyStable = true};
     const auto now = std::chrono::system_clock::now();
@@ -36,8 +38,7 @@ void runLines(benchmark::State& state, const FramingRule& framing, const ParseRu
             if (!reading || !filter.decide(*reading, filterRule, now).isEmit()) {
                 continue;
             }
-            auto tokens = OutputFormatter::render("{value}{enter}", *reading, std::nullopt, DecimalOut::comma,
-                                                  ++counter, now);
+            auto tokens = typing.render(*reading, std::nullopt, DecimalOut::comma, ++counter, now);
             benchmark::DoNotOptimize(tokens);
         }
     }

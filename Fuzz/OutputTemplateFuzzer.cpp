@@ -1,4 +1,4 @@
-// Typing templates as a user may write them, rendered for any reading.
+// Typing templates as a user may write them, cut once and rendered for any reading.
 //
 // Input: the template; the reading's value text (a number makes a numeric reading, anything
 // else a text reading); its unit (an empty line for none); the fraction digits (empty for
@@ -8,6 +8,7 @@
 #include "Fuzz/FuzzInput.hpp"
 
 #include "TavroCore/OutputFormatter.hpp"
+#include "TavroCore/OutputTemplate.hpp"
 #include "TavroCore/Parser.hpp"
 #include "TavroCore/TextReplace.hpp"
 
@@ -77,7 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto now = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(seed)));
 
-    const auto tokens = OutputFormatter::render(template_, reading, digits, decimal, counter, now);
+    const OutputTemplate compiled(template_);
+    const auto tokens = compiled.render(reading, digits, decimal, counter, now);
+    // Cut once, it renders another reading as a template cut for that reading alone.
+    const Reading other = readingOf(unit, valueText, {});
+    FUZZ_CHECK(compiled.render(other, digits, decimal, counter + 1, now)
+               == OutputFormatter::render(template_, other, digits, decimal, counter + 1, now));
 
     // Text runs are joined into one token, and none is empty.
     for (std::size_t i = 0; i < tokens.size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include "TavroCore/Parser.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,8 +20,8 @@ using namespace tavro;
 
 namespace {
 
-// A pathological pattern gives up within a millisecond or so, to keep the runs quick.
-constexpr std::int32_t briefMatchTimeLimit = 5;
+// A pathological pattern gives up after a few milliseconds, to keep the runs quick.
+constexpr std::chrono::milliseconds briefSearchBudget{2};
 
 std::optional<Text> patternOf(std::string_view line)
 {
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ParseRule rule = ruleOf(input);
     const auto frame = input.restBytes();
 
-    const Parser parser(rule, briefMatchTimeLimit);
+    const Parser parser(rule, briefSearchBudget);
     if (!parser.hasRegex()) {
         FUZZ_CHECK(parser.compileError() && parser.compileError()->starts_with("Regex: "));
     } else {

@@ -63,10 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // An overloaded scale reports its range error whatever it puts into the weight field.
-    // A weight field that is no number still reads as unrecognised until the bit is
-    // checked first (being mended); that case alone passes here.
     if (body[1] & rangeErrorBit) {
-        FUZZ_CHECK(result.deviceError() || result.noMatch());
+        FUZZ_CHECK(result.deviceError() && result.deviceError()->str() == "Überlast/Bereich verlassen");
         return 0;
     }
     const auto* reading = result.reading();

@@ -8,7 +8,7 @@ packages=(
   libicu-dev nlohmann-json3-dev libudev-dev
   libx11-dev libxtst-dev qt6-base-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils fonts-dejavu-core fontconfig locales
+  xvfb xauth x11-utils trayer fonts-dejavu-core fontconfig locales
   clang-14 libclang-rt-14-dev llvm-14
 )
 
@@ -25,6 +25,14 @@ fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    {
+      echo "Missing packages: ${missing[*]}"
+      echo "Installing them needs root, and sudo is not available. As root, run:"
+      echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+    } >&2
+    exit 1
+  fi
   sudo=(sudo)
 fi
 

@@ -14,6 +14,14 @@ ConfigFileError::ConfigFileError(std::string_view action, std::filesystem::path 
 {
 }
 
+ConfigFileError::ConfigFileError(std::string_view action, std::filesystem::path path, int error,
+                                 std::string_view reason)
+    : std::runtime_error(fileErrorText(action, path, reason))
+    , path_(std::move(path))
+    , error_(error)
+{
+}
+
 ConfigFileError::ConfigFileError(std::string_view action, std::filesystem::path path, const ConfigFileError& cause)
     : std::runtime_error(fileErrorText(action, path, cause.what()))
     , path_(std::move(path))

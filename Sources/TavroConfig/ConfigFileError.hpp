@@ -15,6 +15,9 @@ public:
     // action is an English text with a "{path}" placeholder, e.g. "Could not write {path}";
     // error is the errno value of the failed call.
     ConfigFileError(std::string_view action, std::filesystem::path path, int error);
+    // A failure the system did not report itself: reason is the text for the user and
+    // error the errno value that comes closest.
+    ConfigFileError(std::string_view action, std::filesystem::path path, int error, std::string_view reason);
     // A failure that wraps another one: "<action with path>: <cause's what()>".
     ConfigFileError(std::string_view action, std::filesystem::path path, const ConfigFileError& cause);
 

@@ -11,4 +11,9 @@ bool isDevelopmentBuild()
 #endif
 }
 
+std::string_view bundleIdentifier()
+{
+    return isDevelopmentBuild() ? "qx.tavro.dev" : "qx.tavro";
+}
+
 } // namespace tavro

@@ -1,6 +1,7 @@
 #include "TavroConfig/FileIO.hpp"
 
 #include "TavroConfig/ConfigFileError.hpp"
+#include "TavroCore/Loc.hpp"
 #include "TavroPlatform/OwnedFd.hpp"
 
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 
 namespace tavro {
 
@@ -48,6 +51,36 @@ std::string readWholeFile(const std::filesystem::path& path)
     char buffer[64 * 1024];
     while (const auto count = readSome(file.get(), buffer, sizeof buffer, path)) {
         content.append(buffer, count);
+    }
+    return content;
+}
+
+std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes)
+{
+    // Not blocking, so that opening a FIFO without a writer returns instead of waiting.
+    const auto file = openOrThrow(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, "Could not read {path}");
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        throwFileError("Could not read {path}", path);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw ConfigFileError("Could not read {path}", path, EINVAL, Loc::loc("not a regular file"));
+    }
+    const auto tooLarge = [&] {
+        return ConfigFileError("Could not read {path}", path, EFBIG,
+                               Loc::loc("larger than {size}", {{"size", std::to_string(maxBytes >> 20) + " MiB"}}));
+    };
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        throw tooLarge();
+    }
+    std::string content;
+    char buffer[64 * 1024];
+    while (const auto count = readSome(file.get(), buffer, sizeof buffer, path)) {
+        content.append(buffer, count);
+        // The file may have grown since it was measured.
+        if (content.size() > maxBytes) {
+            throw tooLarge();
+        }
     }
     return content;
 }

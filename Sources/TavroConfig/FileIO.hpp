@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,6 +12,10 @@ namespace tavro {
 
 // The whole content of a file.
 std::string readWholeFile(const std::filesystem::path& path);
+
+// The whole content of a regular file of at most maxBytes. Anything else fails at once,
+// without waiting on it or reading it: a folder, a FIFO, a device, and a larger file.
+std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 // Copies from to a new file to, which must not exist yet (a taken name fails with EEXIST
 // and is left alone). The copy gets from's permission bits, less the umask, and is flushed

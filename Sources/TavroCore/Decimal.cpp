@@ -45,22 +45,43 @@ bool exponentInRange(long long exponent)
     return exponent >= Decimal::minExponent && exponent <= Decimal::maxExponent;
 }
 
-// Accumulates significant digits, dropping leading zeros; fails past maxDigits.
+// Accumulates significant digits, dropping leading zeros; fails past maxDigits. Zeros
+// after a significant digit wait until the next one, so that the JSON reader can still
+// move the trailing zeros of an integer into the exponent when they do not fit.
 struct DigitAccumulator {
     Coefficient value = 0;
     int digits = 0;
+    long long pendingZeros = 0;
 
     bool add(char c)
     {
         const int digit = c - '0';
-        if (digits == 0 && digit == 0) {
+        if (digit == 0) {
+            if (digits > 0) {
+                ++pendingZeros;
+            }
             return true;
         }
-        if (digits == Decimal::maxDigits) {
+        if (!settle() || digits == Decimal::maxDigits) {
             return false;
         }
         value = value * 10 + static_cast<unsigned>(digit);
         ++digits;
+        return true;
+    }
+
+    // Puts the waiting zeros into the value; false when they do not fit.
+    bool settle()
+    {
+        if (pendingZeros == 0) {
+            return true;
+        }
+        if (digits + pendingZeros > Decimal::maxDigits) {
+            return false;
+        }
+        value *= powersOfTen[static_cast<std::size_t>(pendingZeros)];
+        digits += static_cast<int>(pendingZeros);
+        pendingZeros = 0;
         return true;
     }
 };
@@ -147,7 +168,7 @@ std::optional<Decimal> Decimal::parsePlain(std::string_view text)
     if (!fractionDigits) {
         return std::nullopt;
     }
-    if (pos != text.size() || *fractionDigits > static_cast<std::size_t>(-minExponent)) {
+    if (pos != text.size() || *fractionDigits > static_cast<std::size_t>(-minExponent) || !acc.settle()) {
         return std::nullopt;
     }
     return Decimal(negative, acc.value, -static_cast<int>(*fractionDigits));
@@ -203,6 +224,14 @@ std::optional<Decimal> Decimal::parseJSON(std::string_view text)
     }
     if (pos != text.size()) {
         return std::nullopt;
+    }
+    if (!acc.settle()) {
+        // The zeros of a fraction are digits as written; those ending an integer are not,
+        // and go into the exponent: 1e38 is written as 1 and 38 zeros, which must read back.
+        if (*fractionDigits != 0) {
+            return std::nullopt;
+        }
+        exponent += acc.pendingZeros;
     }
     // Many fraction digits may be balanced by the exponent ("0.0001e4"); the text's length
     // keeps the difference far from overflowing.

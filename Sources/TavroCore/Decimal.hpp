@@ -38,8 +38,10 @@ public:
     static std::optional<Decimal> parsePlain(std::string_view text);
 
     // Exactly the JSON number grammar, keeping the digits as written: "1.50e2" has
-    // coefficient 150 and exponent 0. Empty when the text does not match or the number
-    // as written is outside the bounds; that includes zeros such as "0e999".
+    // coefficient 150 and exponent 0. Only zeros that end an integer and pass maxDigits
+    // go into the exponent, so that the text() of every value read here reads back.
+    // Empty when the text does not match or the number as written is outside the
+    // bounds; that includes zeros such as "0e999".
     static std::optional<Decimal> parseJSON(std::string_view text);
 
     bool isZero() const { return coefficient_ == 0; }

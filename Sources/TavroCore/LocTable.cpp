@@ -220,6 +220,11 @@ const Table& germanTable()
         {"Version {version} ({build})", "Version {version} ({build})"},
         {"{count} device templates built in", "{count} Gerätevorlagen eingebaut"},
 
+        // Settings window: export and import of device profiles
+        {"Export Devices", "Geräte exportieren"},
+        {"Device profiles", "Geräteprofile"},
+        {"Export: {error}", "Export: {error}"},
+
         // Monitor entry kinds
         {"Hex", "Hex"},
         {"VALUE", "WERT"},
@@ -287,6 +292,7 @@ const Table& germanTable()
 
         // Byte source failures
         {"Opening {path}", "Öffnen von {path}"},
+        {"{path} is in use as another program's terminal", "{path} wird als Terminal eines anderen Programms benutzt"},
         {"Peer closed", "Gegenseite geschlossen"},
         {"Write: {err}", "Schreiben: {err}"},
         {"Invalid port", "Ungültiger Port"},
@@ -299,6 +305,9 @@ const Table& germanTable()
         {"Could not replace {path}", "{path} konnte nicht ersetzt werden"},
         {"Could not create {path}", "{path} konnte nicht angelegt werden"},
         {"Could not create the folder {path}", "Der Ordner {path} konnte nicht angelegt werden"},
+        {"Could not remove {path}", "{path} konnte nicht entfernt werden"},
+        {"not a regular file", "keine gewöhnliche Datei"},
+        {"larger than {size}", "größer als {size}"},
         {"Could not back up the unreadable configuration {path}, so it was not replaced",
          "Die unlesbare Konfiguration {path} konnte nicht gesichert werden und wurde darum nicht ersetzt"},
 

@@ -89,10 +89,8 @@ std::string value(const Reading& reading, std::optional<std::int64_t> digits, st
 // the locale defines none).
 std::string separator(DecimalOut decimal);
 
-// The template as text pieces and key presses. "{name}" (any letter case) presses a key
-// or inserts a placeholder (value, unit, status, id, device, date, time, iso, n, raw);
-// "\t" presses tab and "\n" return; everything else, unknown names included, is literal.
-// Walks the template by user-perceived characters (extended grapheme clusters).
+// The template as text pieces and key presses, by the rules of OutputTemplate, which a
+// caller that renders one template for many readings keeps instead.
 std::vector<OutputToken> render(std::string_view template_, const Reading& reading,
                                 std::optional<std::int64_t> digits, DecimalOut decimal, std::int64_t counter,
                                 std::chrono::system_clock::time_point now);

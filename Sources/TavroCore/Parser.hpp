@@ -22,8 +22,9 @@ struct ParserPattern;
 // concurrently on different threads.
 class Parser {
 public:
-    // ICU's match-time steps; a step is roughly 0.2 ms, so about a second per expression.
-    static constexpr std::int32_t defaultMatchTimeLimit = 5000;
+    // How long the expressions may search one frame together: a pathological pattern
+    // holds up the thread it runs on (the main thread for a device) for no longer.
+    static constexpr std::chrono::milliseconds defaultSearchBudget{250};
 
     // A number read from the value group: the value, its normalised text and the count
     // of digits after the point in that text.
@@ -36,9 +37,9 @@ public:
 
     // Compiles the rule's three expressions. Never fails: a main pattern that does not
     // compile, or lacks a value group, is reported by compileError(); broken ignore and
-    // error patterns are left out silently. matchTimeLimit bounds each search (in ICU
-    // steps, positive), so that a pathological pattern cannot freeze the caller.
-    explicit Parser(ParseRule rule, std::int32_t matchTimeLimit = defaultMatchTimeLimit);
+    // error patterns are left out silently. searchBudget bounds the searches of each frame
+    // together, so that a pathological pattern cannot freeze the caller.
+    explicit Parser(ParseRule rule, std::chrono::milliseconds searchBudget = defaultSearchBudget);
 
     const ParseRule& rule() const { return rule_; }
     // Whether the main, ignore and error expressions compiled.
@@ -48,8 +49,8 @@ public:
     // "Regex: " and ICU's description, or the missing value group; for display.
     const std::optional<std::string>& compileError() const { return compileError_; }
 
-    // One frame to one result; changes nothing. A line on which an expression runs out of
-    // its time limit is noMatch with the line.
+    // One frame to one result; changes nothing. A line on which the expressions run out of
+    // the search budget is noMatch with the line.
     ParseResult parse(std::span<const std::uint8_t> frame, const Text& deviceName,
                       std::chrono::system_clock::time_point at) const;
 
@@ -66,7 +67,7 @@ private:
     std::shared_ptr<const ParserPattern> ignore_;
     std::shared_ptr<const ParserPattern> error_;
     std::optional<std::string> compileError_;
-    std::int32_t matchTimeLimit_;
+    std::chrono::milliseconds searchBudget_;
 };
 
 } // namespace tavro

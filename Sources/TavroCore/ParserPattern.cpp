@@ -23,7 +23,22 @@ std::string describe(UErrorCode status, const UParseError& where)
     return text;
 }
 
+UBool U_CALLCONV keepSearching(const void* budget, std::int32_t)
+{
+    // The context is the budget handed over as mutable in MatcherLease::reset.
+    return static_cast<SearchBudget*>(const_cast<void*>(budget))->allowsMore();
+}
+
 } // namespace
+
+bool SearchBudget::allowsMore()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!deadline_) {
+        deadline_ = now + length_;
+    }
+    return now < *deadline_;
+}
 
 std::shared_ptr<const ParserPattern> compilePattern(const Text& source, std::uint32_t flags, std::string& failure)
 {
@@ -62,16 +77,16 @@ MatcherLease::~MatcherLease()
     }
 }
 
-icu::RegexMatcher* MatcherLease::reset(const icu::UnicodeString& line, std::int32_t timeLimit)
+icu::RegexMatcher* MatcherLease::reset(const icu::UnicodeString& line, SearchBudget& budget)
 {
+    UErrorCode status = U_ZERO_ERROR;
     if (matcher_) {
         matcher_->reset(line);
-        return matcher_.get();
+    } else {
+        matcher_.reset(pattern_->pattern->matcher(line, status));
     }
-    UErrorCode status = U_ZERO_ERROR;
-    matcher_.reset(pattern_->pattern->matcher(line, status));
     if (matcher_ && U_SUCCESS(status)) {
-        matcher_->setTimeLimit(timeLimit, status); // kept across resets
+        matcher_->setMatchCallback(keepSearching, &budget, status);
     }
     if (U_FAILURE(status)) {
         matcher_.reset();
@@ -79,10 +94,10 @@ icu::RegexMatcher* MatcherLease::reset(const icu::UnicodeString& line, std::int3
     return matcher_.get();
 }
 
-Search search(const ParserPattern& pattern, const icu::UnicodeString& line, std::int32_t timeLimit)
+Search search(const ParserPattern& pattern, const icu::UnicodeString& line, SearchBudget& budget)
 {
     MatcherLease lease(pattern);
-    icu::RegexMatcher* matcher = lease.reset(line, timeLimit);
+    icu::RegexMatcher* matcher = lease.reset(line, budget);
     if (!matcher) {
         return {};
     }

@@ -4,9 +4,11 @@
 
 #include <unicode/regex.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,21 @@ std::shared_ptr<const ParserPattern> compilePattern(const Text& source, std::uin
 
 enum class Outcome { found, notFound, failed };
 
+// The time that the searches of one frame may take together. ICU calls back once every
+// 10,000 backtracking steps; the clock starts at the first call, so a quick search never
+// reads it, and a search may overrun the budget by one such stretch.
+class SearchBudget {
+public:
+    explicit SearchBudget(std::chrono::steady_clock::duration length) : length_(length) {}
+
+    // False once the budget is spent.
+    bool allowsMore();
+
+private:
+    std::chrono::steady_clock::duration length_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
+};
+
 // A matcher borrowed from a pattern's spares (or newly made) and returned when done.
 class MatcherLease {
 public:
@@ -44,8 +61,9 @@ public:
     MatcherLease& operator=(MatcherLease&&) = delete;
     ~MatcherLease();
 
-    // The matcher set to line, which must outlive the lease's use of it.
-    icu::RegexMatcher* reset(const icu::UnicodeString& line, std::int32_t timeLimit);
+    // The matcher set to line, which must outlive the lease's use of it, and to stop when
+    // the budget is spent; the budget must outlive the searches too.
+    icu::RegexMatcher* reset(const icu::UnicodeString& line, SearchBudget& budget);
 
     const icu::RegexMatcher& operator*() const { return *matcher_; }
 
@@ -59,8 +77,8 @@ struct Search {
     MatcherLease matcher;
 };
 
-// The first match anywhere in line. Failed when ICU gives up, above all on the time limit.
-// The matcher refers to line, which must outlive it.
-Search search(const ParserPattern& pattern, const icu::UnicodeString& line, std::int32_t timeLimit);
+// The first match anywhere in line. Failed when ICU gives up, above all when the budget is
+// spent. The matcher refers to line, which must outlive it.
+Search search(const ParserPattern& pattern, const icu::UnicodeString& line, SearchBudget& budget);
 
 } // namespace tavro

@@ -8,4 +8,18 @@ void hashAppend(Hasher& hasher, const Reading& reading)
             reading.id, reading.raw, reading.receivedAt, reading.deviceName, reading.isText);
 }
 
+std::string withUnit(std::string value, const Reading& reading)
+{
+    if (reading.unit) {
+        value += ' ';
+        value += reading.unit->str();
+    }
+    return value;
+}
+
+std::string textWithUnit(const Reading& reading)
+{
+    return withUnit(reading.text.str(), reading);
+}
+
 } // namespace tavro

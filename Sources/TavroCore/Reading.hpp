@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace tavro {
 
@@ -33,5 +34,11 @@ struct Reading {
 };
 
 void hashAppend(Hasher& hasher, const Reading& reading);
+
+// value, then a blank and the reading's unit when it has one: "12.5 g".
+std::string withUnit(std::string value, const Reading& reading);
+
+// The reading's own text with its unit, as the log, the menu and the windows show it.
+std::string textWithUnit(const Reading& reading);
 
 } // namespace tavro

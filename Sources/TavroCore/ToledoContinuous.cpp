@@ -97,16 +97,19 @@ ParseResult decode(std::span<const std::uint8_t> frame, const Text& deviceName,
     if (!body.empty() && body.front() == stx) {
         body = body.subspan(1);
     }
-    const auto isWeightCharacter = [](std::uint8_t byte) { return byte == ' ' || (byte >= '0' && byte <= '9'); };
-    if (body.size() < readLength
-        || !std::all_of(body.begin() + weightOffset, body.begin() + readLength, isWeightCharacter)) {
+    if (body.size() < readLength) {
         return ParseResult::NoMatch{Escapes::visible(frame)};
     }
     const std::uint8_t statusA = body[0];
     const std::uint8_t statusB = body[1];
     const std::uint8_t statusC = body[2];
+    // Before the digits: an overloaded scale may fill its weight field with dashes.
     if (statusB & rangeErrorBit) {
         return ParseResult::DeviceError{"Überlast/Bereich verlassen"};
+    }
+    const auto isWeightCharacter = [](std::uint8_t byte) { return byte == ' ' || (byte >= '0' && byte <= '9'); };
+    if (!std::all_of(body.begin() + weightOffset, body.begin() + readLength, isWeightCharacter)) {
+        return ParseResult::NoMatch{Escapes::visible(frame)};
     }
 
     const std::int64_t digits = weightDigits(body.subspan(weightOffset, fieldWidth));

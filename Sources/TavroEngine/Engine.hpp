@@ -75,6 +75,9 @@ public:
     // device whose path is a key counts as present.
     std::map<std::string, std::string> portAliases;
 
+    // The desktop services the engine was made with; the windows take their main loop,
+    // keyboard and user folders from here too.
+    const Platform& platform() const { return platform_; }
     const AppConfig& config() const { return config_; }
     // One per configured device, keyed by the profile's id.
     const Statuses& statuses() const { return statuses_; }

@@ -4,23 +4,9 @@
 
 namespace tavro::MonitorTexts {
 
-namespace {
-
-std::string valueWithUnit(const Reading& reading)
-{
-    std::string text = reading.text.str();
-    if (reading.unit) {
-        text += ' ';
-        text += reading.unit->str();
-    }
-    return text;
-}
-
-} // namespace
-
 std::string emitted(const Reading& reading)
 {
-    std::string text = valueWithUnit(reading);
+    std::string text = textWithUnit(reading);
     if (!reading.stable) {
         text += Loc::loc(" (unstable)");
     }
@@ -29,7 +15,7 @@ std::string emitted(const Reading& reading)
 
 std::string dropped(const Reading& reading, std::string_view why)
 {
-    return valueWithUnit(reading) + Loc::loc(" ignored: {why}", {{"why", std::string(why)}});
+    return textWithUnit(reading) + Loc::loc(" ignored: {why}", {{"why", std::string(why)}});
 }
 
 } // namespace tavro::MonitorTexts

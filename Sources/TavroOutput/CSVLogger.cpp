@@ -4,9 +4,9 @@
 #include "TavroCore/FileErrorText.hpp"
 #include "TavroCore/Loc.hpp"
 #include "TavroCore/OutputFormatter.hpp"
+#include "TavroCore/TimeText.hpp"
 #include "TavroOutput/CSVFile.hpp"
 
-#include <charconv>
 #include <ctime>
 #include <system_error>
 #include <vector>
@@ -16,55 +16,6 @@ namespace tavro {
 namespace {
 
 using Clock = std::chrono::system_clock;
-
-void appendNumber(std::string& out, long long value, int width)
-{
-    if (value < 0) {
-        out += '-';
-        value = -value;
-    }
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    if (const auto length = static_cast<int>(end - buffer); length < width) {
-        out.append(static_cast<std::size_t>(width - length), '0');
-    }
-    out.append(buffer, end);
-}
-
-// yyyy-MM-dd of the calendar date in tm.
-void appendDay(std::string& out, const std::tm& date)
-{
-    appendNumber(out, static_cast<long long>(date.tm_year) + 1900, 4);
-    out += '-';
-    appendNumber(out, date.tm_mon + 1, 2);
-    out += '-';
-    appendNumber(out, date.tm_mday, 2);
-}
-
-// "2024-05-01T09:30:12.345Z" in UTC. Milliseconds are cut off, not rounded, so a stamp
-// never moves into the next second or day.
-std::string isoMilliseconds(Clock::time_point time)
-{
-    const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(time);
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(milliseconds);
-    const std::time_t whole = Clock::to_time_t(seconds);
-    std::tm utc{};
-    if (!gmtime_r(&whole, &utc)) {
-        return {};
-    }
-    std::string out;
-    appendDay(out, utc);
-    out += 'T';
-    appendNumber(out, utc.tm_hour, 2);
-    out += ':';
-    appendNumber(out, utc.tm_min, 2);
-    out += ':';
-    appendNumber(out, utc.tm_sec, 2);
-    out += '.';
-    appendNumber(out, (milliseconds - seconds).count(), 3);
-    out += 'Z';
-    return out;
-}
 
 // The local calendar day in the time zone in effect now: TZ is read again for every call,
 // because the C library keeps the zone it saw first otherwise.
@@ -77,7 +28,7 @@ std::string localDay(Clock::time_point time)
         return {};
     }
     std::string out;
-    appendDay(out, local);
+    TimeText::appendDate(out, local);
     return out;
 }
 
@@ -167,17 +118,23 @@ std::filesystem::path CSVLogger::defaultFolder(const UserFolders& folders)
     return folders.documents / "qx Tavro";
 }
 
-std::filesystem::path CSVLogger::fileURL(const std::filesystem::path& folder, std::string_view device, bool perDay,
-                                         Clock::time_point date)
+std::string CSVLogger::safeFileName(std::string_view name)
 {
     // All four are ASCII, and UTF-8 never uses ASCII bytes inside a longer sequence, so
     // replacing bytes replaces code points.
-    std::string fileName(device);
+    std::string fileName(name);
     for (char& c : fileName) {
         if (c == '/' || c == ':' || c == '\\' || c == '\0') {
             c = '_';
         }
     }
+    return fileName;
+}
+
+std::filesystem::path CSVLogger::fileURL(const std::filesystem::path& folder, std::string_view device, bool perDay,
+                                         Clock::time_point date)
+{
+    std::string fileName = safeFileName(device);
     if (perDay) {
         fileName += ' ';
         fileName += localDay(date);
@@ -196,7 +153,7 @@ CSVLogger::Lines CSVLogger::line(const Reading& reading, DecimalOut decimal)
     lines.header = joined({Loc::loc("Timestamp"), Loc::loc("Device"), Loc::loc("Value"), Loc::loc("Unit"),
                            Loc::loc("Status"), Loc::loc("Stable"), Loc::loc("Raw")},
                           separator);
-    lines.row = joined({isoMilliseconds(reading.receivedAt), quoted(reading.deviceName.str(), separator),
+    lines.row = joined({TimeText::isoMilliseconds(reading.receivedAt), quoted(reading.deviceName.str(), separator),
                         quoted(OutputFormatter::value(reading, std::nullopt, decimalText), separator),
                         quoted(optionalText(reading.unit), separator), quoted(optionalText(reading.status), separator),
                         reading.stable ? "1" : "0", quoted(Escapes::visible(reading.raw), separator)},

@@ -38,9 +38,12 @@ public:
     // "qx Tavro" in the Documents folder. Only names the folder; creates nothing.
     static std::filesystem::path defaultFolder(const UserFolders& folders = UserFolders::current());
 
-    // The log file in folder: the device name with every "/", ":", "\" and NUL replaced by
-    // "_" (each code point on its own, so no combining mark can shield one), then for a file
-    // per day a blank and the local day of date as yyyy-MM-dd, then ".csv".
+    // The name with every "/", ":", "\" and NUL replaced by "_" (each code point on its own,
+    // so no combining mark can shield one): a name that stays in its folder.
+    static std::string safeFileName(std::string_view name);
+
+    // The log file in folder: safeFileName() of the device name, then for a file per day a
+    // blank and the local day of date as yyyy-MM-dd, then ".csv".
     static std::filesystem::path fileURL(const std::filesystem::path& folder, std::string_view device, bool perDay,
                                          std::chrono::system_clock::time_point date);
 

@@ -90,8 +90,8 @@ void KeystrokeTyper::emit(const Reading& reading, const DeviceProfile& profile, 
         return;
     }
     // Rendered before the modifier wait, so the time placeholders show this moment.
-    auto tokens = OutputFormatter::render(typing.template_.str(), reading, typing.fractionDigits,
-                                          typing.decimalSeparator, counter, clock_());
+    auto tokens = templateFor(profile, typing).render(reading, typing.fractionDigits, typing.decimalSeparator, counter,
+                                                      clock_());
     waitForModifiers(1, [this, tokens = std::move(tokens), method = typing.method, delay = typing.perChunkDelayMs,
                          done = std::move(done)]() mutable {
         auto finish = [done = std::move(done)] { done(std::nullopt); };
@@ -101,6 +101,15 @@ void KeystrokeTyper::emit(const Reading& reading, const DeviceProfile& profile, 
             type(tokens, delay, std::move(finish));
         }
     });
+}
+
+const OutputTemplate& KeystrokeTyper::templateFor(const DeviceProfile& profile, const TypingOutput& typing)
+{
+    auto found = templates_.find(profile.id);
+    if (found == templates_.end() || found->second.source() != typing.template_.str()) {
+        found = templates_.insert_or_assign(profile.id, OutputTemplate(typing.template_.str())).first;
+    }
+    return found->second;
 }
 
 void KeystrokeTyper::waitForModifiers(int reads, std::function<void()> then)

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "TavroCore/OutputFormatter.hpp"
+#include "TavroCore/OutputTemplate.hpp"
 #include "TavroOutput/OutputSink.hpp"
 #include "TavroPlatform/KeyboardEvents.hpp"
 #include "TavroPlatform/MainLoop.hpp"
 #include "TavroPlatform/Pasteboard.hpp"
+#include "TavroPlatform/Uuid.hpp"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +74,8 @@ private:
     };
 
     std::optional<std::string> refusal(const TypingOutput& typing);
+    // The device's template, cut once and again only when the profile's template changes.
+    const OutputTemplate& templateFor(const DeviceProfile& profile, const TypingOutput& typing);
     void waitForModifiers(int reads, std::function<void()> then);
     void run(std::shared_ptr<std::vector<Step>> steps, std::size_t next, std::function<void()> done);
     void after(std::int64_t ms, std::function<void()> then);
@@ -81,6 +86,7 @@ private:
     Clock clock_;
     std::string name_;
     bool paused_ = false;
+    std::map<Uuid, OutputTemplate> templates_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 

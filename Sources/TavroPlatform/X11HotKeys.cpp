@@ -4,6 +4,7 @@
 #include "TavroPlatform/X11HotKeyCodes.hpp"
 #include "TavroPlatform/X11HotKeyModifiers.hpp"
 
+#include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
 
 #include <map>
@@ -11,6 +12,20 @@
 #include <vector>
 
 namespace tavro {
+
+namespace {
+
+// The server switches virtual terminals on these keys (Ctrl+Alt+F1 to F12 in the usual
+// keymaps) before any client sees them, so a grab of them would never fire.
+bool switchesTerminal(Display* display, KeyCode code, unsigned modifiers)
+{
+    unsigned consumed = 0;
+    KeySym keysym = NoSymbol;
+    return XkbLookupKeySym(display, code, modifiers, &consumed, &keysym)
+        && keysym >= XF86XK_Switch_VT_1 && keysym <= XF86XK_Switch_VT_12;
+}
+
+} // namespace
 
 struct X11HotKeys::State {
     struct Grab {
@@ -69,6 +84,9 @@ struct X11HotKeys::State {
             return false;
         }
         const unsigned mask = xModifiersForHotKey(modifiers);
+        if (switchesTerminal(display, code, mask)) {
+            return false;
+        }
         for (const auto& [other, held] : grabs) {
             if (held.code == code && held.modifiers == mask) {
                 return false; // X would let this client grab it again without complaint

@@ -12,8 +12,9 @@ namespace tavro {
 // modifiers on the root window, made once for every combination of Caps Lock, Num Lock
 // and Scroll Lock so that it works whichever lock is on. The key comes from the stored
 // code through the key table, in the layout the server has when registering. A grab that
-// another client holds, or a combination this backend already holds, is refused and
-// every grab made for it is let go. Presses are read from the connection that the main
+// another client holds, a combination this backend already holds, or one on which the
+// server switches terminals (Ctrl+Alt+F1 to F12) is refused, and every grab made for it
+// is let go. Presses are read from the connection that the main
 // loop watches; a key that repeats while held counts once.
 class X11HotKeys final : public HotKeyBackend {
 public:

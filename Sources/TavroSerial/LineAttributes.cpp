@@ -1,5 +1,9 @@
 #include "TavroSerial/LineAttributes.hpp"
 
+#include <linux/major.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <map>
 
 namespace tavro {
@@ -60,6 +64,24 @@ termios lineAttributes(const termios& current, const SerialSettings& settings)
     ::cfsetispeed(&attributes, speed);
     ::cfsetospeed(&attributes, speed);
     return attributes;
+}
+
+bool isPseudoTerminal(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
+        return false;
+    }
+    const unsigned deviceMajor = major(status.st_rdev);
+    return (deviceMajor >= UNIX98_PTY_SLAVE_MAJOR && deviceMajor < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT)
+        || deviceMajor == PTY_SLAVE_MAJOR;
+}
+
+termios withCharacterFormatOf(const termios& line, termios wanted)
+{
+    constexpr tcflag_t characterFormat = CSIZE | PARENB | PARODD;
+    wanted.c_cflag = (wanted.c_cflag & ~characterFormat) | (line.c_cflag & characterFormat);
+    return wanted;
 }
 
 } // namespace tavro

@@ -5,6 +5,7 @@
 #include "TavroSerial/CustomBaudRate.hpp"
 #include "TavroSerial/LineAttributes.hpp"
 #include "TavroSerial/SerialDisconnect.hpp"
+#include "TavroSerial/TerminalSession.hpp"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -104,12 +105,18 @@ void SerialPort::stop()
 
 std::optional<SerialPort::PortError> SerialPort::openPort()
 {
-    const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    OwnedFd opened(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!opened.isOpen()) {
         const int error = errno;
         return PortError::fromErrno(Loc::loc("Opening {path}", {{"path", path_}}), error);
     }
-    fd_ = TtyDescriptor(fd);
+    // A login prompt or a shell: commands would go into it and we would read what the user
+    // types there. Refused before anything of the line is touched, flushing included.
+    if (isOtherSessionsTerminal(opened.get())) {
+        return PortError{Loc::loc("{path} is in use as another program's terminal", {{"path", path_}})};
+    }
+    fd_ = TtyDescriptor(std::move(opened));
+    const int fd = fd_.get();
     ::ioctl(fd, TIOCEXCL);
 
     termios current{};
@@ -117,7 +124,10 @@ std::optional<SerialPort::PortError> SerialPort::openPort()
         const int error = errno;
         return PortError::fromErrno("tcgetattr", error);
     }
-    const termios wanted = lineAttributes(current, settings_);
+    termios wanted = lineAttributes(current, settings_);
+    if (isPseudoTerminal(fd)) {
+        wanted = withCharacterFormatOf(current, wanted);
+    }
     if (::tcsetattr(fd, TCSANOW, &wanted) != 0) {
         const int error = errno;
         return PortError::fromErrno("tcsetattr", error);

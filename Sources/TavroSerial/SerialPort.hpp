@@ -25,7 +25,8 @@ namespace tavro {
 //
 // Reports: connecting, then connected or failed with a PortError description ("Opening
 // <path>", "tcgetattr", "tcsetattr" or "Non-standard baud rate <rate>", then ": <system
-// text> (errno <n>)"). Once connected, every readiness of the line gives at most one
+// text> (errno <n>)"; or "<path> is in use as another program's terminal" for a line that
+// is the controlling terminal of another session). Once connected, every readiness of the line gives at most one
 // onData with everything readable then; end of file, a hang-up or a read error deliver
 // the bytes read so far, close the line and report disconnected with "Peer closed" or
 // the system's text. A failed write reports failed with "Write: <system text>" and

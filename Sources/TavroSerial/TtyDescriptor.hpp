@@ -2,6 +2,8 @@
 
 #include "TavroPlatform/OwnedFd.hpp"
 
+#include <utility>
+
 namespace tavro {
 
 // An open terminal device descriptor that the object owns and closes once. Closing first
@@ -11,7 +13,7 @@ namespace tavro {
 class TtyDescriptor {
 public:
     TtyDescriptor() = default;
-    explicit TtyDescriptor(int fd) : fd_(fd) {}
+    explicit TtyDescriptor(OwnedFd fd) : fd_(std::move(fd)) {}
     ~TtyDescriptor() { close(); }
     TtyDescriptor(TtyDescriptor&& other) noexcept = default;
     // The descriptor held so far gets the same close as in the destructor.

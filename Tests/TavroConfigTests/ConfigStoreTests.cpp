@@ -188,6 +188,24 @@ TEST_F(ConfigStoreTest, SaveCreatesMissingFoldersAndReadsBackEqual)
     EXPECT_THAT(readText(nested), HasSubstr("\"version\": 7"));
 }
 
+// Limits written by hand in exponent form are saved in plain digits, which must still load.
+TEST_F(ConfigStoreTest, FilterLimitsInExponentFormSurviveSavingAndTheNextStart)
+{
+    writeText(url, R"json({"devices": [{"parse": {"pattern": "(?<value>\\d+)"},
+                                        "output": {"filter": {"minValue": -2.5E+100, "maxValue": 1e38}}}]})json");
+    ConfigStore store(url, hooks());
+    const auto [first, firstMessage] = store.load();
+    ASSERT_EQ(firstMessage, std::nullopt);
+    ASSERT_EQ(first.devices.size(), 1u);
+    EXPECT_EQ(first.devices[0].output.filter.maxValue, Decimal::parseJSON("1e38"));
+
+    store.save(first);
+    const auto [next, nextMessage] = store.load();
+    EXPECT_EQ(nextMessage, std::nullopt);
+    EXPECT_EQ(next, first);
+    EXPECT_THAT(namesIn(folder.path()), ElementsAre("config.json")) << "nothing backed up";
+}
+
 TEST_F(ConfigStoreTest, SaveReplacesAtomicallyKeepingPermissionsAndLeavingNoTemporaryFile)
 {
     writeText(url, "old");

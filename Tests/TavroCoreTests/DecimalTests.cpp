@@ -103,6 +103,14 @@ TEST(DecimalTest, ParseJSONFollowsTheNumberGrammar)
         {"1e99999999999999999999", "<none>"},
         {"1e-99999999999999999999", "<none>"},
         {nines39 + "e-5", "<none>"},
+        // Zeros that end an integer beyond 38 digits are kept in the exponent; nowhere else.
+        {"1" + std::string(38, '0'), "1" + std::string(38, '0')},
+        {"-25" + std::string(126, '0'), "-25" + std::string(126, '0')},
+        {"25" + std::string(128, '0'), "<none>"},
+        {"1" + std::string(38, '0') + "e-2", "1" + std::string(36, '0')},
+        {"1" + std::string(38, '0') + ".0", "<none>"},
+        {"1" + std::string(38, '0') + "1", "<none>"},
+        {"1." + std::string(38, '0'), "<none>"},
         {"01", "<none>"},
         {"-01", "<none>"},
         {"00", "<none>"},
@@ -127,6 +135,27 @@ TEST(DecimalTest, ParseJSONFollowsTheNumberGrammar)
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->coefficient() == 150);
     EXPECT_EQ(kept->exponent(), 0);
+}
+
+// What the JSON reader accepts is written by text() and must read back as the same value
+// with the same text, however far the exponent moves the digits.
+TEST(DecimalTest, EveryValueReadFromJSONReadsBackFromItsText)
+{
+    const std::vector<std::string> coefficients{"1", "-15", "1.5", "0", "0.00", nines38, "-" + nines38};
+    for (const auto& coefficient : coefficients) {
+        for (const int exponent : {-130, -128, -90, -3, 0, 1, 36, 37, 38, 39, 89, 90, 126, 127}) {
+            const std::string input = coefficient + "e" + std::to_string(exponent);
+            const auto value = Decimal::parseJSON(input);
+            if (!value) {
+                continue;
+            }
+            SCOPED_TRACE(input);
+            const auto again = Decimal::parseJSON(value->text());
+            ASSERT_TRUE(again);
+            EXPECT_EQ(*again, *value);
+            EXPECT_EQ(again->text(), value->text());
+        }
+    }
 }
 
 TEST(DecimalTest, EqualityOrderingAndHashGoByValue)

@@ -369,11 +369,14 @@ TEST(DeliveredTemplates, BuiltInFindsTheCopyBesideTheProgram)
     EXPECT_EQ(idsOf(TemplateLibrary::builtIn()), idsOf(delivered()));
 }
 
+// A template for an instrument the simulator lacks names no model.
 TEST(DeliveredTemplates, EverySimulatedInstrumentHasATemplate)
 {
     std::set<std::string> covered;
     for (const auto& deviceTemplate : delivered()) {
-        ASSERT_TRUE(deviceTemplate.simModel) << deviceTemplate.id.str();
+        if (!deviceTemplate.simModel) {
+            continue;
+        }
         const auto model = deviceTemplate.simModel->str();
         EXPECT_NE(std::find(simulatedModels.begin(), simulatedModels.end(), model), simulatedModels.end())
             << deviceTemplate.id.str() << " names no simulated model: " << model;
@@ -507,14 +510,14 @@ TEST(DeliveredTemplates, EveryExampleParsesAsDeclared)
     }
 }
 
-// Automatic detection takes any reading as a hit, so a template must not read another
-// protocol's value lines.
-TEST(DeliveredTemplates, NoTemplateReadsAnotherProtocolsValueLines)
+// Automatic detection takes any reading as a hit, so a template may read another protocol's
+// value line only as the very reading that line stands for.
+TEST(DeliveredTemplates, NoTemplateReadsAnotherProtocolsValueLineAsADifferentReading)
 {
     for (const auto& reader : delivered()) {
         const Parser parser(reader.parse);
         for (const auto& writer : delivered()) {
-            if (writer.simModel == reader.simModel) {
+            if (writer.id == reader.id) {
                 continue;
             }
             for (const auto& example : writer.examples) {
@@ -528,8 +531,15 @@ TEST(DeliveredTemplates, NoTemplateReadsAnotherProtocolsValueLines)
                     frames.push_back(std::move(*rest));
                 }
                 for (const auto& frame : frames) {
-                    EXPECT_FALSE(parser.parse(frame, "", at).reading())
-                        << reader.id.str() << " reads " << writer.id.str() << "'s " << example.line.str();
+                    const auto result = parser.parse(frame, "", at);
+                    const auto* reading = result.reading();
+                    if (!reading) {
+                        continue;
+                    }
+                    const bool same = reading->isText == (kind == "text") && example.value && reading->text == *example.value && reading->unit == example.unit
+                        && (!example.stable || reading->stable == *example.stable);
+                    EXPECT_TRUE(same) << reader.id.str() << " reads " << writer.id.str() << "'s "
+                                      << example.line.str() << " as " << describe(result);
                 }
             }
         }

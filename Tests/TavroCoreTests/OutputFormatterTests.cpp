@@ -1,4 +1,5 @@
 #include "TavroCore/OutputFormatter.hpp"
+#include "TavroCore/OutputTemplate.hpp"
 
 #include "TavroPlatform/UserLocale.hpp"
 
@@ -248,6 +249,20 @@ TEST(OutputFormatterRender, DateAndTimeInTheUserLocaleAndLocalZone)
     const auto posix = render(march5);
     EXPECT_EQ(posix.substr(0, 14), "3/5/24 2:07:09");
     EXPECT_NE(posix.find("PM 2024-03-05T14:07:09Z"), std::string::npos) << posix;
+}
+
+// A template cut once fills in each reading's own values at every rendering.
+TEST(OutputFormatterRender, OneTemplateServesReadingAfterReading)
+{
+    const OutputTemplate typing("#{N} {value}{unit}\\t{id}");
+    Reading first = numeric("12.5");
+    first.unit = Text("g");
+    Reading second = numeric("-3");
+    second.id = Text("A7");
+    EXPECT_EQ(typing.render(first, 2, DecimalOut::comma, 1, march5), (Tokens{text("#1 12,50g"), key(SpecialKey::tab)}));
+    EXPECT_EQ(typing.render(second, std::nullopt, DecimalOut::dot, 2, march5),
+              (Tokens{text("#2 -3"), key(SpecialKey::tab), text("A7")}));
+    EXPECT_EQ(typing.source(), "#{N} {value}{unit}\\t{id}");
 }
 
 TEST(OutputFormatterPreview, KeysAsSymbols)

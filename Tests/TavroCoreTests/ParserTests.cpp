@@ -15,6 +15,8 @@ namespace tavro {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
 
 Bytes bytes(std::string_view text)
@@ -288,23 +290,31 @@ TEST(Parser, ScaleDecoderTakesThePatternsPlace)
 
 TEST(Parser, RunawayPatternEndsAsNoMatch)
 {
-    // Catastrophic backtracking: without a limit this would run for ages.
+    // Catastrophic backtracking: without a budget this would run for ages.
     const std::string line(40, 'a');
-    const Parser main(ParseRule{.pattern = "(?<value>(a+)+b)"}, 10);
+    const Parser main(ParseRule{.pattern = "(?<value>(a+)+b)"}, 10ms);
     EXPECT_EQ(parse(main, line), noMatch(line));
-    const Parser error(ParseRule{.pattern = "(?<value>a+)", .errorPattern = "(a+)+b"}, 10);
+    const Parser error(ParseRule{.pattern = "(?<value>a+)", .errorPattern = "(a+)+b"}, 10ms);
     EXPECT_EQ(parse(error, line), noMatch(line));
-    const Parser ignore(ParseRule{.pattern = "(?<value>a+)", .ignorePattern = "(a+)+b"}, 10);
+    const Parser ignore(ParseRule{.pattern = "(?<value>a+)", .ignorePattern = "(a+)+b"}, 10ms);
     EXPECT_EQ(parse(ignore, line), noMatch(line));
-    // The limit is per search, so the next line is matched normally.
+    // The budget is per frame, so the next line is matched normally.
     EXPECT_EQ(parse(ignore, "aab"), ignored);
 }
 
-TEST(Parser, DefaultTimeLimitStopsARunawayPattern)
+TEST(Parser, DefaultBudgetEndsAFrameOfRunawayPatternsWithinAFractionOfASecond)
 {
-    const std::string line(40, 'a');
-    const Parser parser(ParseRule{.pattern = "(?<value>(a+)+b)"});
+    // Each of these would search for seconds; many groups make every backtracking step dear.
+    const std::string groups = "(?:(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)(a)|a)+";
+    const Parser parser(ParseRule{.pattern = "(?<value>" + groups + "b)",
+                                  .ignorePattern = Text(groups + "c"),
+                                  .errorPattern = Text(groups + "d"),
+                                  .textValue = true});
+    const std::string line(200, 'a');
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(parse(parser, line), noMatch(line));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "250 ms, with room for a slow machine";
+    EXPECT_EQ(parse(parser, "aab").reading()->text.str(), "aab");
 }
 
 TEST(Parser, CopiesParseConcurrentlyAndOutliveTheOriginal)

@@ -96,8 +96,12 @@ TEST(ToledoContinuous, DecodesStatusWordsAndWeight)
 
 TEST(ToledoContinuous, RangeErrorAndMisshapenFrames)
 {
-    EXPECT_EQ(ToledoContinuous::decode(cut(0x2C, 0x24, 0x20, "999999"), "Waage", at),
-              ParseResult(ParseResult::DeviceError{"Überlast/Bereich verlassen"}));
+    // Whatever the digits: an overloaded scale may send dashes instead.
+    for (const char* weight : {"999999", "------", "  -OL-"}) {
+        EXPECT_EQ(ToledoContinuous::decode(cut(0x2C, 0x24, 0x20, weight), "Waage", at),
+                  ParseResult(ParseResult::DeviceError{"Überlast/Bereich verlassen"}))
+            << weight;
+    }
 
     // The whole frame in visible form, also for the bytes that were never read.
     const std::pair<Bytes, std::string> misshapen[] = {

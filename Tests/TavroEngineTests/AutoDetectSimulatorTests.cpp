@@ -5,6 +5,7 @@
 #include "TavroSimKit/GenericSim.hpp"
 #include "TavroSimKit/MTSICSSim.hpp"
 #include "TavroSimKit/PTYSimulator.hpp"
+#include "TavroSimKit/SartoriusSim.hpp"
 #include "TavroSimKit/ToledoSim.hpp"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,18 @@ TEST(AutoDetectSimulator, BalanceThatAnswersItsProbeIsFoundAsExactlyItsTemplate)
     EXPECT_EQ(hits[0].id(), "mettler-mtsics9600 8N1");
     EXPECT_EQ(hits[0].sample, "S S       8.09 g");
     EXPECT_EQ(texts.size(), 3u) << "two probes and one shared listening capture";
+}
+
+// Both templates probe at 1200 7O1, so the second capture opens the line again at settings
+// a pseudo-terminal does not keep.
+TEST(AutoDetectSimulator, SevenBitBalanceIsFoundAfterAnotherCaptureAtTheSameSettings)
+{
+    const auto sim = simulator(SartoriusSim(true));
+    const auto path = sim->start();
+    const auto hits = AutoDetect::run(path, delivered({"sartorius-sbi16", "sartorius-sbi22"}), false, {}, quickListen);
+
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].id(), "sartorius-sbi221200 7O1");
 }
 
 TEST(AutoDetectSimulator, InstrumentThatOnlyPrintsIsFoundByListening)

@@ -12,7 +12,7 @@ namespace tavro::test {
 
 // A desktop without a display: the engine's default typer and spreadsheet bridge can be
 // made, and refuse, but nothing here is ever typed, pasted or run.
-struct NoKeyboard final : KeyboardEvents {
+struct NoKeyboard : KeyboardEvents {
     bool mayPostEvents() override { return false; }
     bool secureInputEnabled() override { return false; }
     bool modifiersHeld() override { return false; }

@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t command = 256, shift = 512, control = 4096;
+constexpr std::uint32_t command = 256, shift = 512, option = 2048, control = 4096;
 // Stored key codes.
 constexpr std::uint32_t keyS = 1, keyF5 = 96;
 
@@ -199,6 +199,23 @@ TEST_F(X11HotKeysTest, UnregisterAllLetsOtherClientsGrab)
     // The other client now gets the press; nothing here fires.
     press({XK_Control_L}, XK_F5);
     EXPECT_EQ(firedAfterPressing(0), 0);
+}
+
+// The server switches terminals on these before any client sees them: reported as taken.
+TEST_F(X11HotKeysTest, TerminalSwitchCombinationsAreRefused)
+{
+    // Stored codes of F1 to F12.
+    for (const std::uint32_t key : {122u, 120u, 99u, 118u, 96u, 97u, 98u, 100u, 101u, 109u, 103u, 111u}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(center.registerHotKey(HotKeySpec{key, control + option, "⌥⌃F"}, count()));
+    }
+    // The keys under other modifiers, and the modifiers with another key, switch nothing.
+    EXPECT_TRUE(center.registerHotKey(HotKeySpec{122, control + option + shift, "⇧⌥⌃F1"}, count()));
+    EXPECT_TRUE(center.registerHotKey(HotKeySpec{122, control, "⌃F1"}, count()));
+    EXPECT_TRUE(center.registerHotKey(HotKeySpec{keyS, control + option, "⌥⌃S"}, count()));
+    press({XK_Control_L, XK_Alt_L}, XK_s);
+    EXPECT_EQ(firedAfterPressing(1), 1);
+    center.unregisterAll();
 }
 
 TEST_F(X11HotKeysTest, KeyWithoutPlaceOnTheKeyboardIsRefused)

@@ -310,6 +310,20 @@ TEST_F(TyperTest, LongTextIsTypedInChunksEachFollowedByThePause)
     EXPECT_EQ(doneAt, 6);
 }
 
+// Templates are cut once per device: each device types its own, and a changed one at once.
+TEST_F(TyperTest, EachDeviceTypesItsCurrentTemplate)
+{
+    auto scale = profile({.template_ = "{value}{tab}", .perChunkDelayMs = 0});
+    const auto other = profile({.template_ = "#{n}", .perChunkDelayMs = 0}); // an id of its own
+
+    emit(reading("1.5"), scale, 1);
+    emit(reading("2"), other, 7);
+    scale.output.typing->template_ = "{value} g";
+    emit(reading("3"), scale, 2);
+    recorder.loop.advance(std::chrono::seconds(1));
+    EXPECT_EQ(recorder.log, (Log{"0 text[3] 1.5", "0 key tab", "0 text[2] #7", "0 text[3] 3 g"}));
+}
+
 TEST_F(TyperTest, EmptyTextTokenSendsNothing)
 {
     bool finished = false;

@@ -1,6 +1,11 @@
 #include "TavroSerial/LineAttributes.hpp"
 
+#include "Support/PseudoTerminal.hpp"
+#include "TavroPlatform/OwnedFd.hpp"
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 
 namespace tavro {
 namespace {
@@ -70,6 +75,24 @@ TEST(LineAttributes, FramingAndFlowControlFromTheSettings)
         EXPECT_EQ(::cfgetispeed(&line), c.speed);
         EXPECT_EQ(::cfgetospeed(&line), c.speed);
     }
+}
+
+TEST(LineAttributes, PseudoTerminalKeepsItsCharacterFormatAndTakesTheRest)
+{
+    test::PseudoTerminal pty;
+    EXPECT_TRUE(isPseudoTerminal(pty.observer()));
+    const OwnedFd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    EXPECT_FALSE(isPseudoTerminal(null.get()));
+    EXPECT_FALSE(isPseudoTerminal(-1));
+
+    termios line{};
+    line.c_cflag = CS8 | CREAD;
+    const SerialSettings settings{.baudRate = 1200, .dataBits = 7, .parity = Parity::odd, .stopBits = 2};
+    const termios wanted = lineAttributes(line, settings);
+    const termios kept = withCharacterFormatOf(line, wanted);
+    EXPECT_EQ(kept.c_cflag & (CSIZE | PARENB | PARODD), static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(kept.c_cflag & ~(CSIZE | PARENB | PARODD), wanted.c_cflag & ~(CSIZE | PARENB | PARODD));
+    EXPECT_EQ(::cfgetospeed(&kept), static_cast<speed_t>(B1200));
 }
 
 } // namespace

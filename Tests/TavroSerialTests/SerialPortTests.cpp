@@ -8,12 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +149,80 @@ TEST(SerialPort, OpeningFailuresReportConnectingThenFailedWithTheSystemReason)
     }
 }
 
+// A process in a session of its own with the line as its controlling terminal, as a login
+// prompt or a shell has it; gone with the object.
+class SessionOnLine {
+public:
+    explicit SessionOnLine(const std::string& path)
+    {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) {
+            return;
+        }
+        const char* name = path.c_str();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls in the child of a threaded process. The name
+            // looks like more fields of /proc/<pid>/stat, as a name may.
+            ::prctl(PR_SET_NAME, "sh) S 1 1 1 0");
+            const bool controlling = ::setsid() > 0 && ::open(name, O_RDWR) >= 0;
+            const char answer = controlling ? '1' : '0';
+            [[maybe_unused]] const auto written = ::write(ready[1], &answer, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char answer = '0';
+        controlling_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == '1';
+        ::close(ready[0]);
+    }
+    ~SessionOnLine()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    SessionOnLine(const SessionOnLine&) = delete;
+    SessionOnLine& operator=(const SessionOnLine&) = delete;
+
+    bool controlling() const { return controlling_; }
+
+private:
+    pid_t pid_ = -1;
+    bool controlling_ = false;
+};
+
+TEST(SerialPort, LineThatIsAnotherSessionsTerminalIsRefusedUntilThatSessionEnds)
+{
+    PseudoTerminal pty;
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.observer(), &before), 0);
+    std::optional<SessionOnLine> shell(std::in_place, pty.path());
+    ASSERT_TRUE(shell->controlling());
+
+    const auto refused = SerialPort::create(pty.path(), {});
+    Recorder recorder;
+    recorder.start(*refused);
+    ASSERT_TRUE(recorder.waitForEvents(2));
+    refused->stop();
+    const std::string reason = Loc::loc("{path} is in use as another program's terminal", {{"path", pty.path()}});
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"connecting", "failed: " + reason}));
+    // The other program's terminal is left as it was: not raw, nothing taken exclusively.
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.observer(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(exclusiveFlag(pty.observer()), 0);
+
+    shell.reset();
+    const auto port = SerialPort::create(pty.path(), {});
+    Recorder next;
+    next.start(*port);
+    ASSERT_TRUE(next.waitForEvents(2));
+    EXPECT_EQ(next.events(), (std::vector<std::string>{"connecting", "connected"}));
+    port->stop();
+}
+
 // The pseudo-terminal driver always keeps eight data bits without parity, so data bits
 // and parity are checked on the attributes themselves (LineAttributesTests).
 TEST(SerialPort, LineSettingsReachTheLine)
@@ -192,6 +272,30 @@ TEST(SerialPort, LineSettingsReachTheLine)
         EXPECT_EQ(test::exactLineSpeed(pty.observer()), c.speed);
         EXPECT_EQ(exclusiveFlag(pty.observer()), 1);
         port->stop();
+    }
+}
+
+// A simulated instrument at seven bits or with parity: every opening, the first of a fresh
+// line and each one after it, must connect at the speed asked for.
+TEST(SerialPort, PseudoTerminalOpensAtAnySettingsAgainAndAgain)
+{
+    const SerialSettings settings[] = {
+        {.baudRate = 1200, .dataBits = 7, .parity = Parity::odd},
+        {.baudRate = 2400, .dataBits = 7, .parity = Parity::even},
+        {.baudRate = 19200, .parity = Parity::even, .stopBits = 2},
+    };
+    PseudoTerminal pty;
+    for (const auto& serial : settings) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(serial.summary() + " round " + std::to_string(round));
+            const auto port = SerialPort::create(pty.path(), serial);
+            Recorder recorder;
+            recorder.start(*port);
+            ASSERT_TRUE(recorder.waitForEvents(2));
+            EXPECT_EQ(recorder.events(), (std::vector<std::string>{"connecting", "connected"}));
+            EXPECT_EQ(test::exactLineSpeed(pty.observer()), static_cast<std::uint32_t>(serial.baudRate));
+            port->stop();
+        }
     }
 }
 

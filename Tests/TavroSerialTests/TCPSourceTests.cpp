@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +154,12 @@ struct PeerEnding {
     std::function<void(Peer&)> end;
     std::string expectedReason;
 };
+
+// By name: the test's listing and CTest's name then stay the same from build to build.
+void PrintTo(const PeerEnding& ending, std::ostream* out)
+{
+    *out << ending.name;
+}
 
 class TCPSourcePeerEnding : public testing::TestWithParam<PeerEnding> {};
 

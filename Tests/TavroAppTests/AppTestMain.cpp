@@ -1,0 +1,28 @@
+#include "AppTestMain.hpp"
+
+#include "Support/TempFolder.hpp"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tavro::test {
+
+int runAppTests(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const TempFolder folders("tavro-app");
+    ::setenv("XDG_CONFIG_HOME", (folders / "config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (folders / "state").c_str(), 1);
+    ::unsetenv("QX_TAVRO_CONFIG");
+    ::unsetenv("QX_TAVRO_SHOW_SETTINGS");
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+} // namespace tavro::test

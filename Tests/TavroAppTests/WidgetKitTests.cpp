@@ -1,0 +1,118 @@
+#include "TavroApp/Widgets/FormPage.hpp"
+#include "TavroApp/Widgets/SegmentedControl.hpp"
+#include "TavroApp/Widgets/StatusDot.hpp"
+#include "TavroApp/Widgets/Stepper.hpp"
+
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tavro {
+namespace {
+
+TEST(StatusDot, FirstMatchingRowOfTheTableGivesTheState)
+{
+    const struct {
+        const char* name;
+        bool enabled;
+        std::optional<SourceState> state; // none: no status
+        std::optional<std::string> lastError;
+        DotState dot;
+    } cases[] = {
+        {"disabled, though connected", false, SourceState::Connected{}, std::nullopt, DotState::disabled},
+        {"no status", true, std::nullopt, std::nullopt, DotState::unknown},
+        {"connected", true, SourceState::Connected{}, std::nullopt, DotState::connected},
+        {"connected with an error", true, SourceState::Connected{}, "CSV: disk full", DotState::connectedWithError},
+        {"failed", true, SourceState::Failed{"gone"}, std::nullopt, DotState::failed},
+        {"failed with an error", true, SourceState::Failed{"gone"}, "CSV: disk full", DotState::failed},
+        {"connecting", true, SourceState::Connecting{}, std::nullopt, DotState::idle},
+        {"disconnected with reason", true, SourceState::Disconnected{"Peer closed"}, std::nullopt, DotState::idle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<DeviceStatus> status;
+        if (c.state) {
+            status.emplace(Uuid::random(), "Scale");
+            status->setState(*c.state);
+            status->setLastError(c.lastError);
+        }
+        EXPECT_EQ(StatusDot::state(c.enabled, status ? &*status : nullptr), c.dot);
+    }
+    EXPECT_EQ(StatusDot::color(DotState::disabled).alphaF(), StatusDot::color(DotState::idle).alphaF() * 0.4f);
+}
+
+TEST(FormSection, HidesItselfWhileNoRowIsVisible)
+{
+    FormPage page;
+    FormSection* section = page.addSection("Header");
+    EXPECT_TRUE(section->isHidden());
+    auto* first = section->addRow("Label", new QLabel("one"));
+    auto* second = section->addRow(new QLabel("two"));
+    EXPECT_FALSE(section->isHidden());
+
+    section->setRowVisible(first, false);
+    EXPECT_FALSE(section->isHidden());
+    section->setRowVisible(second, false);
+    EXPECT_TRUE(section->isHidden());
+    section->setRowVisible(first, true);
+    EXPECT_FALSE(section->isHidden());
+    section->removeRow(first);
+    EXPECT_TRUE(section->isHidden());
+}
+
+TEST(SegmentedControl, ShowsAnyChoiceOrNoneAndSignalsOnlyClicks)
+{
+    SegmentedControl control({"A&B", "Two", "Three"});
+    QSignalSpy activated(&control, &SegmentedControl::activated);
+    EXPECT_EQ(control.button(0)->text(), "A&&B");
+    EXPECT_EQ(control.currentIndex(), -1);
+
+    control.setCurrentIndex(1);
+    EXPECT_EQ(control.currentIndex(), 1);
+    for (const int none : {-1, 3}) {
+        control.setCurrentIndex(none);
+        EXPECT_EQ(control.currentIndex(), -1);
+    }
+    EXPECT_EQ(activated.count(), 0);
+
+    control.button(2)->click();
+    EXPECT_EQ(control.currentIndex(), 2);
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated[0][0].toInt(), 2);
+}
+
+TEST(Stepper, PressesMoveWithinTheBoundsAndSignalTheNewValue)
+{
+    const auto label = [](std::int64_t value) { return QStringLiteral("Pause: %1 ms").arg(value); };
+    Stepper stepper(label, 0, 100, 10);
+    QSignalSpy activated(&stepper, &Stepper::activated);
+    const auto text = [&] { return stepper.findChild<QLabel*>()->text(); };
+
+    stepper.setValue(95);
+    EXPECT_EQ(text(), "Pause: 95 ms");
+    EXPECT_EQ(activated.count(), 0);
+    stepper.plusButton()->click();
+    EXPECT_EQ(stepper.value(), 100);
+    EXPECT_FALSE(stepper.plusButton()->isEnabled());
+    EXPECT_EQ(text(), "Pause: 100 ms");
+
+    // A stored value outside the bounds is shown as it is and moves from the nearer bound.
+    stepper.setValue(250);
+    EXPECT_EQ(text(), "Pause: 250 ms");
+    stepper.minusButton()->click();
+    EXPECT_EQ(stepper.value(), 90);
+    ASSERT_EQ(activated.count(), 2);
+    EXPECT_EQ(activated[1][0].value<std::int64_t>(), 90);
+
+    constexpr auto top = std::numeric_limits<std::int64_t>::max();
+    Stepper wide(label, 0, top, 1000);
+    wide.setValue(top - 1);
+    wide.plusButton()->click();
+    EXPECT_EQ(wide.value(), top);
+}
+
+} // namespace
+} // namespace tavro

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include <stdexcept>
+#include <string>
+
+namespace tavro::test {
+
+// The control a test drives, by its objectName; a missing one fails the test loudly.
+template <class T>
+T& child(const QWidget& parent, const char* name)
+{
+    T* found = parent.findChild<T*>(QString::fromLatin1(name));
+    if (!found) {
+        throw std::runtime_error(std::string("no control named ") + name);
+    }
+    return *found;
+}
+
+// Picks a row of a pop-up as the user does.
+inline void pick(QComboBox& box, int row)
+{
+    box.setCurrentIndex(row);
+    Q_EMIT box.activated(row);
+}
+
+// Replaces the field's text by typing, as the user does.
+inline void typeInto(QLineEdit& field, const QString& text)
+{
+    field.selectAll();
+    if (text.isEmpty()) {
+        QTest::keyClick(&field, Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(&field, text);
+    }
+}
+
+// Replaces the field's text in one edit, as a paste does.
+inline void paste(QLineEdit& field, const QString& text)
+{
+    field.selectAll();
+    field.insert(text);
+}
+
+// Shows the widget as the active window with the focus on one of its controls, so that
+// its shortcuts take keys.
+inline bool activate(QWidget& window, QWidget& focus)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        return false;
+    }
+    focus.setFocus();
+    return focus.hasFocus();
+}
+
+} // namespace tavro::test

@@ -1,0 +1,61 @@
+#pragma once
+
+// Qt and gtest first: the X headers define macros (None, Bool, KeyPress) that clash with them.
+#include "Support/TempFolder.hpp"
+#include "Support/XvfbServer.hpp"
+#include "TavroProgramTests/TrayHost.hpp"
+
+#include <QApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavro {
+
+// Whether a top-level window with this title is on the screen.
+bool windowShown(Display* display, const std::string& title);
+
+// The program on a private X server with a tray, as on a user's desktop, and with folders
+// of its own. A fixture that sets withTray to false in its constructor runs without one.
+class ProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts qx_tavro; its output goes to this process's unless the mode says otherwise.
+    QProcess& start(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
+    std::vector<std::string> logLines() const;
+    std::size_t logged(std::string_view start) const;
+    // Launching has finished once the permission line is written.
+    bool waitUntilLaunched() const;
+    static void endAndExpectEnd(QProcess& process, const std::function<std::vector<std::string>()>& lines);
+    void press(std::vector<KeySym> modifiers, KeySym key) const;
+
+    static inline test::XvfbServer* server = nullptr;
+    static inline QApplication* app = nullptr;
+    static inline int argc = 1;
+    static inline char name[] = "TavroProgramTests";
+    static inline char* argv[] = {name, nullptr};
+
+    bool withTray = true;
+    std::optional<test::TrayHost> tray;
+    test::TempFolder folder{"tavro-program"};
+    std::filesystem::path configFile = folder / "config.json";
+    Display* display = nullptr;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+} // namespace tavro

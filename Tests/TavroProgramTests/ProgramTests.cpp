@@ -1,0 +1,81 @@
+// Qt and gtest first: the X headers (also through ProgramTest.hpp) define macros (None,
+// Bool, KeyPress) that clash with them.
+#include "Support/TempFolder.hpp"
+#include "TavroConfig/ConfigStore.hpp"
+#include "TavroCore/TemplateLibrary.hpp"
+#include "TavroSimKit/PTYSimulator.hpp"
+#include "TavroSimKit/SimModels.hpp"
+#include "TavroTypingTests/TextFieldWindow.hpp"
+
+#include <QProcess>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TavroProgramTests/ProgramTest.hpp"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace tavro {
+namespace {
+
+using ::testing::HasSubstr;
+
+const HotKeySpec controlF5{.keyCode = 96, .carbonModifiers = 4096, .display = "⌃F5"};
+
+TEST_F(ProgramTest, ASecondStartReopensTheFirstAndSigtermEndsItCleanly)
+{
+    DeviceProfile idle{.name = "Idle", .enabled = false, .source = SourceKind::Serial{.path = "/dev/null-idle"}};
+    ConfigStore(configFile).save(AppConfig{.devices = {idle}});
+    QProcess& first = start();
+    ASSERT_TRUE(waitUntilLaunched());
+    EXPECT_FALSE(windowShown(display, "qx Tavro – Settings"));
+
+    QProcess& second = start();
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(runEventsUntil([&] { return windowShown(display, "qx Tavro – Settings"); }, 10000));
+    EXPECT_EQ(logged("Start "), 1u);
+
+    endAndExpectEnd(first, [this] { return logLines(); });
+}
+
+// A user's day: a balance on a serial port, its weight asked for by a hot key, typed into
+// the focused text field and logged to CSV.
+TEST_F(ProgramTest, AHotKeyAsksTheBalanceWhoseWeightIsTypedAndLogged)
+{
+    const auto weight = std::make_shared<WeightState>(12.34, 0, 0, 1000000);
+    const auto balance = PTYSimulator::create(*SimModels::named("mtsics"), weight);
+    const std::string port = balance->start();
+
+    const auto templates = TemplateLibrary::builtIn();
+    const auto mtsics = std::ranges::find(templates, Text("mettler-mtsics"), &DeviceTemplate::id);
+    ASSERT_NE(mtsics, templates.end());
+    DeviceProfile profile = mtsics->makeProfile(Text("Balance"), SourceKind::Serial{.path = port});
+    ASSERT_EQ(profile.triggers[0].command, Text("SI\\r\\n"));
+    profile.triggers[0].hotKey = controlF5;
+    profile.output.csv = CSVOutput{.folder = (folder / "csv").string()};
+    ConfigStore(configFile).save(AppConfig{.devices = {profile}});
+
+    TextFieldWindow field;
+    ASSERT_TRUE(field.showFocused());
+    QProcess& program = start();
+    ASSERT_TRUE(waitUntilLaunched());
+    press({XK_Control_L}, XK_F5);
+
+    ASSERT_TRUE(field.waitForKey(Qt::Key_Enter, 10000)) << field.text().toStdString();
+    EXPECT_EQ(field.text(), QStringLiteral("12.34"));
+    ASSERT_TRUE(runEventsUntil([&] { return logged("Output Balance: 12.34 g") == 1; }, 5000));
+    const auto csvFiles = test::namesIn(folder / "csv");
+    ASSERT_EQ(csvFiles.size(), 1u);
+    const std::string csv = test::readText(folder / "csv" / csvFiles[0]);
+    EXPECT_EQ(std::ranges::count(csv, '\n'), 2) << csv; // the header and one row
+    EXPECT_THAT(csv, HasSubstr("12.34"));
+
+    endAndExpectEnd(program, [this] { return logLines(); });
+}
+
+} // namespace
+} // namespace tavro

@@ -1,0 +1,191 @@
+// Qt and gtest first: the X headers (also through ProgramTest.hpp) define macros (None,
+// Bool, KeyPress) that clash with them.
+#include "TavroConfig/ConfigStore.hpp"
+#include "TavroTypingTests/TextFieldWindow.hpp"
+
+#include <QProcess>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TavroProgramTests/ProgramTest.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace tavro {
+namespace {
+
+using ::testing::HasSubstr;
+
+bool classIs(Display* display, Window window, const char* name)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint)) {
+        return false;
+    }
+    const bool same = hint.res_name && std::string_view(hint.res_name) == name;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return same;
+}
+
+std::vector<Window> childrenOf(Display* display, Window window)
+{
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        result.assign(children, children + count);
+        XFree(children);
+    }
+    return result;
+}
+
+// The program's window shown inside another program's window: the icon, embedded in the tray.
+std::optional<Window> embeddedIcon(Display* display, Window parent, int depth = 0)
+{
+    for (const Window child : childrenOf(display, parent)) {
+        XWindowAttributes attributes;
+        if (depth > 0 && classIs(display, child, "qx_tavro") && XGetWindowAttributes(display, child, &attributes) &&
+            attributes.map_state == IsViewable) {
+            return child;
+        }
+        if (const auto found = embeddedIcon(display, child, depth + 1)) {
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether a popup menu of the program is on the screen: a window of its own that no
+// window manager frames (override-redirect) and that is not a tooltip.
+bool menuShown(Display* display)
+{
+    const Atom windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom tooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    for (const Window child : childrenOf(display, DefaultRootWindow(display))) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, child, &attributes) || attributes.map_state != IsViewable ||
+            !attributes.override_redirect || !classIs(display, child, "qx_tavro")) {
+            continue;
+        }
+        Atom type;
+        int format;
+        unsigned long length = 0, remaining;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, child, windowType, 0, 16, False, XA_ATOM, &type, &format, &length, &remaining,
+                           &data);
+        const Atom* types = reinterpret_cast<Atom*>(data);
+        const bool isTooltip = data && std::find(types, types + length, tooltip) != types + length;
+        if (data) {
+            XFree(data);
+        }
+        if (!isTooltip) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void click(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2,
+                          &x, &y, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+// Asks the window to close, as a window manager's close button does.
+void closeWindow(Display* display, const std::string& title)
+{
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    for (const Window child : childrenOf(display, DefaultRootWindow(display))) {
+        unsigned char* data = nullptr;
+        Atom type;
+        int format;
+        unsigned long length, remaining;
+        if (XGetWindowProperty(display, child, name, 0, 1024, False, utf8, &type, &format, &length, &remaining,
+                               &data) != Success || !data) {
+            continue;
+        }
+        const bool match = std::string(reinterpret_cast<char*>(data), length) == title;
+        XFree(data);
+        if (!match) {
+            continue;
+        }
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = child;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, child, False, NoEventMask, &event);
+        XSync(display, False);
+    }
+}
+
+void storeOneDevice(const std::filesystem::path& file)
+{
+    DeviceProfile idle{.name = "Idle", .enabled = false, .source = SourceKind::Serial{.path = "/dev/null-idle"}};
+    ConfigStore(file).save(AppConfig{.devices = {idle}});
+}
+
+TEST_F(ProgramTest, TheIconSitsInTheTrayAndItsMenuEndsTheProgram)
+{
+    storeOneDevice(configFile);
+    QProcess& program = start();
+    ASSERT_TRUE(waitUntilLaunched());
+    std::optional<Window> icon;
+    ASSERT_TRUE(runEventsUntil([&] { return (icon = embeddedIcon(display, DefaultRootWindow(display))).has_value(); },
+                               10000));
+
+    // A left click opens the menu, whose key equivalent for quitting works while it is open.
+    click(display, *icon);
+    ASSERT_TRUE(runEventsUntil([&] { return menuShown(display); }, 10000));
+    press({XK_Control_L}, XK_q);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(logLines().back(), "End");
+    EXPECT_FALSE(windowShown(display, "qx Tavro – Settings"));
+}
+
+class NoTrayProgramTest : public ProgramTest {
+protected:
+    NoTrayProgramTest() { withTray = false; }
+};
+
+// Nobody is left with a program running out of sight.
+TEST_F(NoTrayProgramTest, TheSettingsOpenAfterTheGracePeriodAndClosingThemEndsTheProgram)
+{
+    storeOneDevice(configFile);
+    QProcess& program = start(QProcess::ForwardedOutputChannel);
+    ASSERT_TRUE(waitUntilLaunched());
+    EXPECT_FALSE(windowShown(display, "qx Tavro – Settings"));
+    ASSERT_TRUE(runEventsUntil([&] { return windowShown(display, "qx Tavro – Settings"); }, 15000));
+    EXPECT_THAT(program.readAllStandardError().toStdString(), HasSubstr("no system tray"));
+
+    closeWindow(display, "qx Tavro – Settings");
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(logLines().back(), "End");
+}
+
+} // namespace
+} // namespace tavro
