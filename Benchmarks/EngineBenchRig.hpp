@@ -199,6 +199,19 @@ struct Devices {
     int master(std::size_t device) const { return lines[device].master.get(); }
 };
 
+// What the entries of every device's monitor hold, apart from allocator arenas and queues.
+inline double monitorBytes(const Engine& engine)
+{
+    double held = 0;
+    for (const auto& [id, status] : engine.statuses()) {
+        for (const auto& entry : status->monitor()) {
+            held += double(sizeof entry) + double(entry.bytes.capacity())
+                + (entry.text.capacity() > 15 ? double(entry.text.capacity() + 1) : 0.0);
+        }
+    }
+    return held;
+}
+
 // Process CPU time, user and system, of all threads.
 inline std::chrono::microseconds cpuTime()
 {

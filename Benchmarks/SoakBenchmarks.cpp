@@ -78,9 +78,11 @@ void soak(benchmark::State& state)
         double resident = 0;
         double anonymous = 0;
         double heap = 0;
+        double monitor = 0;
     };
-    const auto sample = [] {
-        return Sample{bench::residentBytes(), bench::residentBytes("RssAnon"), double(mallinfo2().uordblks)};
+    const auto sample = [&engine] {
+        return Sample{bench::residentBytes(), bench::residentBytes("RssAnon"), double(mallinfo2().uordblks),
+                      bench::monitorBytes(*engine)};
     };
 
     Sample start;
@@ -120,9 +122,14 @@ void soak(benchmark::State& state)
     state.counters["anon_middle_MiB"] = middle.anonymous / mebibyte;
     state.counters["anon_end_MiB"] = end.anonymous / mebibyte;
     // What the allocator has handed out and not had back: a reading kept anywhere adds here.
+    // The monitor's last 500 entries hold the received chunks, whose sizes follow the load,
+    // so its share is shown apart.
     state.counters["heap_start_KiB"] = start.heap / kibibyte;
     state.counters["heap_middle_KiB"] = middle.heap / kibibyte;
     state.counters["heap_end_KiB"] = end.heap / kibibyte;
+    state.counters["monitor_start_KiB"] = start.monitor / kibibyte;
+    state.counters["monitor_middle_KiB"] = middle.monitor / kibibyte;
+    state.counters["monitor_end_KiB"] = end.monitor / kibibyte;
 }
 
 BENCHMARK(soak)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
