@@ -134,6 +134,39 @@ inline bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+// A started engine on the application's main loop, with no ports to scan, delivering
+// every reading to sink.
+inline std::shared_ptr<Engine> startEngine(std::vector<DeviceProfile> profiles, std::shared_ptr<CountingSink> sink)
+{
+    Application& app = application();
+    Platform platform{
+        .loop = *app.loop,
+        .keyboard = app.desktop.keyboard,
+        .pasteboard = app.desktop.pasteboard,
+        .scripts = app.desktop.scripts,
+        .scanPorts = [] { return PortEnumerator::Ports{}; },
+        .watchPorts = [] { return std::unique_ptr<PortMonitor>(); },
+    };
+    auto engine = Engine::create(platform, AppConfig{.devices = std::move(profiles)}, Engine::Sinks{std::move(sink)});
+    engine->start();
+    return engine;
+}
+
+// Runs the loop until every device of the engine is connected, for 10 s at most.
+inline bool allConnected(const Engine& engine, CountingSink& sink)
+{
+    return runUntil(
+        [&engine] {
+            for (const auto& [id, status] : engine.statuses()) {
+                if (!status->isConnected()) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        sink, std::chrono::seconds(10));
+}
+
 // An engine running `devices` devices, each a pseudo-terminal whose master the benchmark
 // writes as the instrument. Frames are "<number> g" with CR LF; every reading passes.
 struct Devices {
@@ -144,7 +177,6 @@ struct Devices {
 
     explicit Devices(int devices)
     {
-        Application& app = application();
         for (int index = 0; index < devices; ++index) {
             lines.push_back(PseudoTerminalPair::open());
             DeviceProfile profile{.name = "Scale " + std::to_string(index + 1),
@@ -153,16 +185,7 @@ struct Devices {
             profile.output.typing.reset();
             profiles.push_back(profile);
         }
-        Platform platform{
-            .loop = *app.loop,
-            .keyboard = app.desktop.keyboard,
-            .pasteboard = app.desktop.pasteboard,
-            .scripts = app.desktop.scripts,
-            .scanPorts = [] { return PortEnumerator::Ports{}; },
-            .watchPorts = [] { return std::unique_ptr<PortMonitor>(); },
-        };
-        engine = Engine::create(platform, AppConfig{.devices = profiles}, Engine::Sinks{sink});
-        engine->start();
+        engine = startEngine(profiles, sink);
     }
 
     ~Devices()
@@ -171,22 +194,23 @@ struct Devices {
         engine.reset();
     }
 
-    bool connected()
-    {
-        return runUntil(
-            [this] {
-                for (const auto& [id, status] : engine->statuses()) {
-                    if (!status->isConnected()) {
-                        return false;
-                    }
-                }
-                return true;
-            },
-            *sink, std::chrono::seconds(10));
-    }
+    bool connected() { return allConnected(*engine, *sink); }
 
     int master(std::size_t device) const { return lines[device].master.get(); }
 };
+
+// What the entries of every device's monitor hold, apart from allocator arenas and queues.
+inline double monitorBytes(const Engine& engine)
+{
+    double held = 0;
+    for (const auto& [id, status] : engine.statuses()) {
+        for (const auto& entry : status->monitor()) {
+            held += double(sizeof entry) + double(entry.bytes.capacity())
+                + (entry.text.capacity() > 15 ? double(entry.text.capacity() + 1) : 0.0);
+        }
+    }
+    return held;
+}
 
 // Process CPU time, user and system, of all threads.
 inline std::chrono::microseconds cpuTime()

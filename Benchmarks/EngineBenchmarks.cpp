@@ -75,15 +75,7 @@ void memoryWithFullMonitors(benchmark::State& state)
     }
     const double after = bench::residentBytes();
     const double anonymousAfter = bench::residentBytes("RssAnon");
-    // What the entries themselves hold, apart from allocator arenas and queues.
-    double held = 0;
-    for (const auto& [id, status] : devices.engine->statuses()) {
-        for (const auto& entry : status->monitor()) {
-            held += double(sizeof entry) + double(entry.bytes.capacity()) +
-                    (entry.text.capacity() > 15 ? double(entry.text.capacity() + 1) : 0.0);
-        }
-    }
-    state.counters["entries_MiB"] = held / mebibyte;
+    state.counters["entries_MiB"] = bench::monitorBytes(*devices.engine) / mebibyte;
     // The heap still in use after the traffic, as against the high-water mark that the
     // burst left in the resident size.
     const auto heapAfter = mallinfo2();

@@ -12,6 +12,18 @@ if(TAVRO_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(tavro_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(TAVRO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TAVRO_FUZZ needs clang with libFuzzer, e.g. -DCMAKE_CXX_COMPILER=clang++-14")
+  endif()
+  # Coverage for libFuzzer in every library; the harnesses link the fuzzer itself.
+  # libstdc++'s assertions catch an index past a container's end but within its capacity,
+  # where AddressSanitizer sees nothing.
+  target_compile_options(tavro_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_definitions(tavro_options INTERFACE _GLIBCXX_ASSERTIONS)
+  target_link_options(tavro_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # tavro_library(Name [deps...]): a static library from every .cpp in the current folder.
 function(tavro_library name)

@@ -232,6 +232,13 @@ std::optional<Decimal> Decimal::parseJSON(std::string_view text)
             return std::nullopt;
         }
         exponent += acc.pendingZeros;
+        // Past the exponent's range they stay in the coefficient while it has room: 70e127
+        // is written as 7 and 128 zeros, which must read back too.
+        const long long overflow = exponent - maxExponent;
+        if (overflow > 0 && overflow <= acc.pendingZeros && acc.digits + overflow <= maxDigits) {
+            acc.value *= powersOfTen[static_cast<std::size_t>(overflow)];
+            exponent = maxExponent;
+        }
     }
     // Many fraction digits may be balanced by the exponent ("0.0001e4"); the text's length
     // keeps the difference far from overflowing.

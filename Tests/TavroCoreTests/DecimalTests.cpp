@@ -103,10 +103,13 @@ TEST(DecimalTest, ParseJSONFollowsTheNumberGrammar)
         {"1e99999999999999999999", "<none>"},
         {"1e-99999999999999999999", "<none>"},
         {nines39 + "e-5", "<none>"},
-        // Zeros that end an integer beyond 38 digits are kept in the exponent; nowhere else.
+        // Zeros that end an integer beyond 38 digits are kept in the exponent, and past its
+        // range in the coefficient while it has room; nowhere else.
         {"1" + std::string(38, '0'), "1" + std::string(38, '0')},
         {"-25" + std::string(126, '0'), "-25" + std::string(126, '0')},
-        {"25" + std::string(128, '0'), "<none>"},
+        {"25" + std::string(128, '0'), "25" + std::string(128, '0')},
+        {"25" + std::string(163, '0'), "25" + std::string(163, '0')},
+        {"25" + std::string(164, '0'), "<none>"},
         {"1" + std::string(38, '0') + "e-2", "1" + std::string(36, '0')},
         {"1" + std::string(38, '0') + ".0", "<none>"},
         {"1" + std::string(38, '0') + "1", "<none>"},
@@ -141,7 +144,7 @@ TEST(DecimalTest, ParseJSONFollowsTheNumberGrammar)
 // with the same text, however far the exponent moves the digits.
 TEST(DecimalTest, EveryValueReadFromJSONReadsBackFromItsText)
 {
-    const std::vector<std::string> coefficients{"1", "-15", "1.5", "0", "0.00", nines38, "-" + nines38};
+    const std::vector<std::string> coefficients{"1", "-15", "1.5", "0", "0.00", "70", "-2500", nines38, "-" + nines38};
     for (const auto& coefficient : coefficients) {
         for (const int exponent : {-130, -128, -90, -3, 0, 1, 36, 37, 38, 39, 89, 90, 126, 127}) {
             const std::string input = coefficient + "e" + std::to_string(exponent);
