@@ -3,13 +3,12 @@
 // and as the counter enterMs until the field has received the Enter key.
 #include "../Tests/TavroTypingTests/TextFieldWindow.hpp"
 
-#include "Support/XvfbServer.hpp"
+#include "Support/XvfbApplication.hpp"
 #include "TavroOutput/KeystrokeTyper.hpp"
 #include "TavroPlatform/X11Keyboard.hpp"
 #include "TavroPlatformQt/QtMainLoop.hpp"
 #include "TavroPlatformQt/QtPasteboard.hpp"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -25,8 +24,7 @@ namespace {
 
 // One server, application and window for the whole run, torn down in reverse order.
 struct Desktop {
-    test::XvfbServer server;
-    std::unique_ptr<QApplication> app;
+    test::XvfbApplication xvfb;
     std::unique_ptr<QtMainLoop> loop;
     std::unique_ptr<X11Keyboard> keyboard;
     QtPasteboard pasteboard;
@@ -35,18 +33,12 @@ struct Desktop {
 
     Desktop()
     {
-        if (!server.running()) {
-            std::fprintf(stderr, "%s\n", server.error().c_str());
+        if (!xvfb.server().running()) {
+            std::fprintf(stderr, "%s\n", xvfb.server().error().c_str());
             std::exit(EXIT_FAILURE);
         }
-        ::setenv("DISPLAY", server.display().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "TypingBenchmarks";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
         loop = std::make_unique<QtMainLoop>();
-        keyboard = std::make_unique<X11Keyboard>(*loop, server.display());
+        keyboard = std::make_unique<X11Keyboard>(*loop, xvfb.server().display());
         typer = std::make_unique<KeystrokeTyper>(*loop, *keyboard, pasteboard);
         window = std::make_unique<TextFieldWindow>();
         if (!window->showFocused()) {
@@ -61,7 +53,6 @@ struct Desktop {
         typer.reset();
         keyboard.reset();
         loop.reset();
-        app.reset();
     }
 };
 

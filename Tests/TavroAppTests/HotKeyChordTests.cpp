@@ -25,9 +25,9 @@ TEST(HotKeyChord, ModifiersShowInTheirOrderBeforeTheKeysCharacters)
         {0, control | 0x0400, "a", 4096, "⌃A"}, // Caps Lock is no shortcut modifier
     };
     for (const auto& [keyCode, modifiers, characters, mask, display] : cases) {
-        const auto spec = recordedHotKey(keyCode, modifiers, characters);
-        ASSERT_TRUE(spec) << display;
-        EXPECT_EQ(*spec, (HotKeySpec{keyCode, mask, display}));
+        const auto recorded = recordedHotKey(keyCode, modifiers, characters);
+        ASSERT_TRUE(recorded) << display;
+        EXPECT_EQ(*recorded, (HotKeySpec{keyCode, mask, display}));
     }
 }
 

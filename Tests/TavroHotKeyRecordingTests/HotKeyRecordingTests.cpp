@@ -1,12 +1,11 @@
 // Qt and gtest first: the X headers define macros (None, Bool, KeyPress) that clash with them.
-#include "Support/XvfbServer.hpp"
+#include "Support/XvfbApplication.hpp"
 #include "TavroApp/Editor/HotKeyField.hpp"
 #include "TavroApp/Editor/TriggerTab.hpp"
 #include "TavroEngine/HotKeyCenter.hpp"
 #include "TavroPlatformQt/QtMainLoop.hpp"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTest>
@@ -20,7 +19,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace tavro {
@@ -28,41 +26,26 @@ namespace {
 
 constexpr std::uint32_t command = 256, shift = 512, option = 2048, control = 4096;
 
-int argc = 1;
-char programName[] = "TavroHotKeyRecordingTests";
-char* argv[] = {programName, nullptr};
-
 // One server and application for the program; every test leaves the keyboard as it found it.
-test::XvfbServer* server = nullptr;
-QApplication* app = nullptr;
+test::XvfbApplication* desktop = nullptr;
 
 // The commands tab of a device with one command, in a focused window that also has a
 // text field and the editor's Ctrl+Return; keys come from another X client through XTest.
 class HotKeyRecording : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::XvfbServer;
-        if (server->running()) {
-            ::setenv("DISPLAY", server->display().c_str(), 1);
-            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-            app = new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { desktop = new test::XvfbApplication; }
 
     static void TearDownTestSuite()
     {
-        delete app;
-        app = nullptr;
-        delete server;
-        server = nullptr;
+        delete desktop;
+        desktop = nullptr;
     }
 
     void SetUp() override
     {
         // Recording must be tested: a missing Xvfb is a failure, never a skip.
-        ASSERT_TRUE(server->running()) << server->error();
-        other = XOpenDisplay(server->display().c_str());
+        ASSERT_TRUE(desktop->server().running()) << desktop->server().error();
+        other = XOpenDisplay(desktop->server().display().c_str());
         ASSERT_NE(other, nullptr);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(typing);
@@ -135,7 +118,7 @@ TEST_F(HotKeyRecording, CombinationsAreStoredInTheHotKeyNumbering)
     const struct {
         std::vector<KeySym> modifiers;
         KeySym key;
-        HotKeySpec spec;
+        HotKeySpec expected;
     } cases[] = {
         {{XK_Super_L, XK_Shift_L}, XK_s, {1, command + shift, "⇧⌘S"}},
         {{XK_Control_L, XK_Alt_L}, XK_f, {3, control + option, "⌃⌥F"}},
@@ -146,10 +129,10 @@ TEST_F(HotKeyRecording, CombinationsAreStoredInTheHotKeyNumbering)
         {{XK_Control_L}, XK_KP_Enter, {76, control, "⌃?"}},
         {{XK_Control_L}, XK_Return, {36, control, "⌃?"}}, // not the window's Ctrl+Return
     };
-    for (const auto& [modifiers, key, spec] : cases) {
-        SCOPED_TRACE(spec.display.str());
+    for (const auto& [modifiers, key, expected] : cases) {
+        SCOPED_TRACE(expected.display.str());
         ASSERT_TRUE(recorded(modifiers, code(key)));
-        EXPECT_EQ(stored(), spec);
+        EXPECT_EQ(stored(), expected);
     }
     settle();
     EXPECT_EQ(applied, 0);

@@ -44,31 +44,24 @@ bool windowShown(Display* display, const std::string& title)
 
 void ProgramTest::SetUpTestSuite()
 {
-    server = new test::XvfbServer;
-    if (server->running()) {
-        ::setenv("DISPLAY", server->display().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        app = new QApplication(argc, argv);
-    }
+    desktop = new test::XvfbApplication;
 }
 
 void ProgramTest::TearDownTestSuite()
 {
-    delete app;
-    app = nullptr;
-    delete server;
-    server = nullptr;
+    delete desktop;
+    desktop = nullptr;
 }
 
 void ProgramTest::SetUp()
 {
-    ASSERT_TRUE(server->running()) << server->error();
-    display = XOpenDisplay(server->display().c_str());
+    ASSERT_TRUE(desktop->server().running()) << desktop->server().error();
+    display = XOpenDisplay(desktop->server().display().c_str());
     ASSERT_NE(display, nullptr);
     std::filesystem::create_directories(folder / "run");
     ::chmod((folder / "run").c_str(), 0700);
     if (withTray) {
-        tray.emplace(server->display());
+        tray.emplace(desktop->server().display());
         ASSERT_TRUE(tray->running()) << tray->error();
     }
 }
@@ -90,7 +83,7 @@ void ProgramTest::TearDown()
 QProcess& ProgramTest::start(QProcess::ProcessChannelMode channels)
 {
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", QString::fromStdString(server->display()));
+    environment.insert("DISPLAY", QString::fromStdString(desktop->server().display()));
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
     environment.insert("XDG_STATE_HOME", QString::fromStdString((folder / "state").string()));

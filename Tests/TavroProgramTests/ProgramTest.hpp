@@ -2,10 +2,9 @@
 
 // Qt and gtest first: the X headers define macros (None, Bool, KeyPress) that clash with them.
 #include "Support/TempFolder.hpp"
-#include "Support/XvfbServer.hpp"
+#include "Support/XvfbApplication.hpp"
 #include "TavroProgramTests/TrayHost.hpp"
 
-#include <QApplication>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -44,11 +43,7 @@ protected:
     static void endAndExpectEnd(QProcess& process, const std::function<std::vector<std::string>()>& lines);
     void press(std::vector<KeySym> modifiers, KeySym key) const;
 
-    static inline test::XvfbServer* server = nullptr;
-    static inline QApplication* app = nullptr;
-    static inline int argc = 1;
-    static inline char name[] = "TavroProgramTests";
-    static inline char* argv[] = {name, nullptr};
+    static inline test::XvfbApplication* desktop = nullptr;
 
     bool withTray = true;
     std::optional<test::TrayHost> tray;

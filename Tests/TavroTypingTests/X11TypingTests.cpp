@@ -1,13 +1,12 @@
 // Qt first: the X headers define macros (KeyPress, None, Bool) that clash with Qt names.
 #include "TextFieldWindow.hpp"
-#include "Support/XvfbServer.hpp"
+#include "Support/XvfbApplication.hpp"
 
 #include "TavroOutput/KeystrokeTyper.hpp"
 #include "TavroPlatform/X11Keyboard.hpp"
 #include "TavroPlatformQt/QtMainLoop.hpp"
 #include "TavroPlatformQt/QtPasteboard.hpp"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 
@@ -20,14 +19,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace tavro {
 namespace {
 
 using namespace std::chrono_literals;
-using test::XvfbServer;
+using test::XvfbApplication;
 
 constexpr auto keyHold = 200ms;
 
@@ -88,31 +86,21 @@ std::optional<std::string> clipboardOverX(Display* display)
 
 class XTyping : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new XvfbServer;
-        if (server->running()) {
-            ::setenv("DISPLAY", server->display().c_str(), 1);
-            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-            app = new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { desktop = new XvfbApplication; }
 
     static void TearDownTestSuite()
     {
-        delete app;
-        app = nullptr;
-        delete server;
-        server = nullptr;
+        delete desktop;
+        desktop = nullptr;
     }
 
     void SetUp() override
     {
         // Typing must be tested: a missing Xvfb is a failure, never a skip.
-        ASSERT_TRUE(server->running()) << server->error();
-        probe = XOpenDisplay(server->display().c_str());
+        ASSERT_TRUE(desktop->server().running()) << desktop->server().error();
+        probe = XOpenDisplay(desktop->server().display().c_str());
         ASSERT_NE(probe, nullptr);
-        keyboard = std::make_unique<X11Keyboard>(loop, server->display(), keyHold);
+        keyboard = std::make_unique<X11Keyboard>(loop, desktop->server().display(), keyHold);
         typer = std::make_unique<KeystrokeTyper>(loop, *keyboard, pasteboard);
         window = std::make_unique<TextFieldWindow>();
         ASSERT_TRUE(window->showFocused());
@@ -149,11 +137,7 @@ protected:
         EXPECT_TRUE(window->waitForKey(Qt::Key_Enter)) << text;
     }
 
-    static inline XvfbServer* server = nullptr;
-    static inline QApplication* app = nullptr;
-    static inline int argc = 1;
-    static inline char name[] = "TavroTypingTests";
-    static inline char* argv[] = {name, nullptr};
+    static inline XvfbApplication* desktop = nullptr;
 
     QtMainLoop loop;
     QtPasteboard pasteboard;

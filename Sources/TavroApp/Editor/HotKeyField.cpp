@@ -43,7 +43,7 @@ HotKeyField::HotKeyField(Edited edited, QWidget* parent)
     row->addWidget(delete_);
     connect(record_, &QPushButton::clicked, this, [this] { recording_ ? stop() : start(); });
     connect(delete_, &QPushButton::clicked, this, [this] {
-        spec_.reset();
+        hotKey_.reset();
         refresh();
         edited_(std::nullopt);
     });
@@ -55,10 +55,10 @@ HotKeyField::~HotKeyField()
     stop();
 }
 
-void HotKeyField::setSpec(std::optional<HotKeySpec> spec)
+void HotKeyField::setHotKey(std::optional<HotKeySpec> hotKey)
 {
-    if (spec_ != spec) {
-        spec_ = std::move(spec);
+    if (hotKey_ != hotKey) {
+        hotKey_ = std::move(hotKey);
         refresh();
     }
 }
@@ -115,14 +115,14 @@ void HotKeyField::keyPressed(const QKeyEvent& event)
     if (modifiers == 0 || event.nativeScanCode() == 0) {
         return;
     }
-    auto spec = recordedHotKey(hotKeyCodeForKey(event.nativeScanCode()), modifiers, characters(event));
-    if (!spec) {
+    auto hotKey = recordedHotKey(hotKeyCodeForKey(event.nativeScanCode()), modifiers, characters(event));
+    if (!hotKey) {
         return;
     }
     stop();
-    spec_ = spec;
+    hotKey_ = hotKey;
     refresh();
-    edited_(std::move(spec));
+    edited_(std::move(hotKey));
 }
 
 void HotKeyField::refresh()
@@ -131,11 +131,11 @@ void HotKeyField::refresh()
         text_->setText(locText("Press key combination…"));
         TextStyle::setTone(text_, TextStyle::Tone::warning);
     } else {
-        text_->setText(spec_ ? QString::fromStdString(spec_->display.str()) : locText("none (shortcut)"));
+        text_->setText(hotKey_ ? QString::fromStdString(hotKey_->display.str()) : locText("none (shortcut)"));
         TextStyle::setTone(text_, TextStyle::Tone::primary);
     }
     record_->setText(locText(recording_ ? "Cancel" : "Record"));
-    delete_->setVisible(spec_.has_value());
+    delete_->setVisible(hotKey_.has_value());
 }
 
 } // namespace tavro

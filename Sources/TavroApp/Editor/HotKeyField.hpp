@@ -19,13 +19,13 @@ namespace tavro {
 // the current keyboard layout. Recording also ends when the field is hidden or destroyed.
 class HotKeyField final : public QWidget {
 public:
-    using Edited = std::function<void(std::optional<HotKeySpec> spec)>;
+    using Edited = std::function<void(std::optional<HotKeySpec> hotKey)>;
 
     explicit HotKeyField(Edited edited, QWidget* parent = nullptr);
     ~HotKeyField() override;
 
     // Shows the stored shortcut; none shows "none (shortcut)".
-    void setSpec(std::optional<HotKeySpec> spec);
+    void setHotKey(std::optional<HotKeySpec> hotKey);
 
     bool isRecording() const { return recording_; }
     void start();
@@ -41,7 +41,7 @@ private:
     void refresh();
 
     Edited edited_;
-    std::optional<HotKeySpec> spec_;
+    std::optional<HotKeySpec> hotKey_;
     bool recording_ = false;
     QLabel* text_;
     QPushButton* record_;

@@ -141,8 +141,8 @@ TriggerTab::Row TriggerTab::makeRow(const Trigger& trigger, std::size_t index)
     });
     row.section->addRow(locText("Command"), row.command);
 
-    row.hotKey = new HotKeyField([this, id](std::optional<HotKeySpec> spec) {
-        editTrigger(id, [&spec](Trigger& edited) { edited.hotKey = spec; });
+    row.hotKey = new HotKeyField([this, id](std::optional<HotKeySpec> recorded) {
+        editTrigger(id, [&recorded](Trigger& edited) { edited.hotKey = recorded; });
     });
     row.hotKey->setObjectName(QStringLiteral("hotKey"));
     row.section->addRow(locText("Keyboard Shortcut"), row.hotKey);
@@ -179,7 +179,7 @@ void TriggerTab::show(Row& row, const Trigger& trigger)
 {
     FieldText::showText(row.name, trigger.name.str());
     FieldText::showText(row.command, trigger.command.str());
-    row.hotKey->setSpec(trigger.hotKey);
+    row.hotKey->setHotKey(trigger.hotKey);
     row.showInMenu->setChecked(trigger.showInMenu);
     row.interval->setCurrentIndex(intervalChoice(trigger.intervalMs));
 }
