@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppTestRig.hpp"
+#include "WidgetLookup.hpp"
 
 #include "TavroApp/Monitor/MonitorView.hpp"
 
@@ -9,7 +10,6 @@
 
 #include <chrono>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -67,11 +67,7 @@ struct MonitorRig {
     template <class Widget>
     Widget& child(const char* name) const
     {
-        auto* widget = view->findChild<Widget*>(QString::fromLatin1(name));
-        if (!widget) {
-            throw std::runtime_error(std::string("the monitor has no control named ") + name);
-        }
-        return *widget;
+        return test::child<Widget>(*view, name);
     }
 
     QAbstractItemView& list() const { return child<QAbstractItemView>("monitorList"); }
