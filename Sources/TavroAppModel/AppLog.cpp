@@ -3,10 +3,10 @@
 #include "TavroConfig/DevelopmentBuild.hpp"
 #include "TavroCore/TimeText.hpp"
 #include "TavroPlatform/OwnedFd.hpp"
+#include "TavroPlatform/WriteAll.hpp"
 #include "TavroPlatform/UserFolders.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -79,17 +79,8 @@ void append(const std::filesystem::path& file, std::string_view message, std::ch
     }
     // One write with O_APPEND puts the whole line at the end; only a short write, which a
     // full disk may give, could let another process's line in, and then the rest follows.
-    std::string_view rest = line;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(fd.get(), rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    // A line that cannot be written is lost: the log has nowhere to report it.
+    writeAll(fd.get(), line);
 }
 
 } // namespace tavro::AppLog

@@ -61,19 +61,9 @@ std::filesystem::path AppModel::chooseLocation(std::optional<std::filesystem::pa
     return ConfigStore::defaultURL(ConfigStore::appFolder());
 }
 
-template <class T>
-void AppModel::store(T& field, T value, AppModelField which)
-{
-    if (field == value) {
-        return;
-    }
-    field = std::move(value);
-    changed.notify(which);
-}
-
 void AppModel::setSaveError(std::optional<std::string> error)
 {
-    store(saveError_, std::move(error), AppModelField::saveError);
+    storeNotifying(saveError_, std::move(error), changed, AppModelField::saveError);
 }
 
 void AppModel::start()
@@ -116,7 +106,7 @@ void AppModel::commit(AppConfig config)
 
 void AppModel::commit(AppConfig config, std::optional<std::string> successText)
 {
-    store(config_, std::move(config), AppModelField::config);
+    storeNotifying(config_, std::move(config), changed, AppModelField::config);
     try {
         store_.save(config_);
         setSaveError(std::move(successText));
@@ -171,7 +161,7 @@ std::optional<Uuid> AppModel::duplicate(const Uuid& id)
 void AppModel::registerHotKeys()
 {
     hotKeys_.unregisterAll();
-    store(hotKeyConflicts_, {}, AppModelField::hotKeyConflicts);
+    storeNotifying(hotKeyConflicts_, {}, changed, AppModelField::hotKeyConflicts);
     for (const auto& profile : config_.devices) {
         if (!profile.enabled) {
             continue;

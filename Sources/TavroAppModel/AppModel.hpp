@@ -120,9 +120,6 @@ private:
     // commit(), with saveError set to successText when the save succeeds.
     void commit(AppConfig config, std::optional<std::string> successText);
 
-    template <class T>
-    void store(T& field, T value, AppModelField which);
-
     KeyboardEvents& keyboard_;
     HotKeyCenter& hotKeys_;
     LoginItem& loginItem_;

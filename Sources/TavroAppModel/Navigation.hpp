@@ -74,9 +74,6 @@ public:
     void setInitialTestLine(std::string line);
 
 private:
-    template <class T>
-    void store(T& field, T value, NavigationField which);
-
     std::optional<Pane> selection_ = Pane::permissions();
     std::optional<Uuid> monitorDevice_;
     bool showAddDevice_ = false;

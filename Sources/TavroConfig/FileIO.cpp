@@ -3,6 +3,7 @@
 #include "TavroConfig/ConfigFileError.hpp"
 #include "TavroCore/Loc.hpp"
 #include "TavroPlatform/OwnedFd.hpp"
+#include "TavroPlatform/WriteAll.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,15 +111,8 @@ void copyFileExclusively(const std::filesystem::path& from, const std::filesyste
 
 void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
 {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwFileError("Could not write {path}", path);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
+    if (const int error = writeAll(fd, bytes)) {
+        throw ConfigFileError("Could not write {path}", path, error);
     }
 }
 

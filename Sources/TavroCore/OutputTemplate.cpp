@@ -1,6 +1,7 @@
 #include "TavroCore/OutputTemplate.hpp"
 
 #include "TavroCore/Escapes.hpp"
+#include "TavroCore/TimeText.hpp"
 #include "TavroCore/Unicode.hpp"
 #include "TavroPlatform/UserLocale.hpp"
 
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <ctime>
 #include <memory>
 
@@ -34,41 +34,6 @@ std::string toUTF8(const icu::UnicodeString& text)
     std::string result;
     text.toUTF8String(result);
     return result;
-}
-
-template <class Integer>
-void appendInteger(std::string& out, Integer value, int width = 0)
-{
-    char buffer[24];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    const auto length = static_cast<int>(end - buffer);
-    if (length < width) {
-        out.append(static_cast<std::size_t>(width - length), '0');
-    }
-    out.append(buffer, end);
-}
-
-// "2024-03-05T14:07:09Z": whole seconds in UTC.
-std::string isoText(Clock::time_point now)
-{
-    const std::time_t seconds = Clock::to_time_t(std::chrono::floor<std::chrono::seconds>(now));
-    std::tm utc{};
-    if (!gmtime_r(&seconds, &utc)) {
-        return {};
-    }
-    std::string out;
-    const auto year = static_cast<long long>(utc.tm_year) + 1900;
-    if (year < 0) {
-        out += '-';
-    }
-    appendInteger(out, year < 0 ? -year : year, 4);
-    for (const auto& [separator, field] : {std::pair{'-', utc.tm_mon + 1}, {'-', utc.tm_mday}, {'T', utc.tm_hour},
-                                           {':', utc.tm_min}, {':', utc.tm_sec}}) {
-        out += separator;
-        appendInteger(out, field, 2);
-    }
-    out += 'Z';
-    return out;
 }
 
 enum class DateStyle { shortDate, mediumTime };
@@ -223,12 +188,8 @@ std::string OutputTemplate::placeholderText(Placeholder placeholder, const Readi
     case Placeholder::device: return reading.deviceName.str();
     case Placeholder::date: return localizedText(now, DateStyle::shortDate);
     case Placeholder::time: return localizedText(now, DateStyle::mediumTime);
-    case Placeholder::iso: return isoText(now);
-    case Placeholder::n: {
-        std::string text;
-        appendInteger(text, counter);
-        return text;
-    }
+    case Placeholder::iso: return TimeText::isoSeconds(now);
+    case Placeholder::n: return std::to_string(counter);
     case Placeholder::raw: return rawText(reading.raw);
     }
     return {};

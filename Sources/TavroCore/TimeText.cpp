@@ -27,12 +27,13 @@ void appendDate(std::string& out, const std::tm& date)
     appendPadded(out, date.tm_mday, 2);
 }
 
-std::string isoMilliseconds(std::chrono::system_clock::time_point time)
+namespace {
+
+// "2024-05-01T09:30:12" of the whole seconds in UTC; nothing for a time the calendar
+// cannot hold.
+std::string utcSeconds(std::chrono::sys_seconds seconds)
 {
-    using Clock = std::chrono::system_clock;
-    const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(time);
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(milliseconds);
-    const std::time_t whole = Clock::to_time_t(seconds);
+    const std::time_t whole = std::chrono::system_clock::to_time_t(seconds);
     std::tm utc{};
     if (!gmtime_r(&whole, &utc)) {
         return {};
@@ -45,9 +46,30 @@ std::string isoMilliseconds(std::chrono::system_clock::time_point time)
     appendPadded(out, utc.tm_min, 2);
     out += ':';
     appendPadded(out, utc.tm_sec, 2);
-    out += '.';
-    appendPadded(out, (milliseconds - seconds).count(), 3);
-    out += 'Z';
+    return out;
+}
+
+} // namespace
+
+std::string isoSeconds(std::chrono::system_clock::time_point time)
+{
+    std::string out = utcSeconds(std::chrono::floor<std::chrono::seconds>(time));
+    if (!out.empty()) {
+        out += 'Z';
+    }
+    return out;
+}
+
+std::string isoMilliseconds(std::chrono::system_clock::time_point time)
+{
+    const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(time);
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(milliseconds);
+    std::string out = utcSeconds(seconds);
+    if (!out.empty()) {
+        out += '.';
+        appendPadded(out, (milliseconds - seconds).count(), 3);
+        out += 'Z';
+    }
     return out;
 }
 

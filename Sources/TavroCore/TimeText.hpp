@@ -13,6 +13,9 @@ void appendPadded(std::string& out, long long value, int width);
 // yyyy-MM-dd of the calendar date in date.
 void appendDate(std::string& out, const std::tm& date);
 
+// "2024-05-01T09:30:12Z" in UTC, whole seconds: the {iso} of a typing template.
+std::string isoSeconds(std::chrono::system_clock::time_point time);
+
 // "2024-05-01T09:30:12.345Z" in UTC: the stamp of the application log, the CSV logs and
 // the monitor's copied text. Milliseconds are cut off, not rounded, so a stamp never moves
 // into the next second or day.

@@ -139,6 +139,12 @@ void Engine::apply(AppConfig config)
     }
 }
 
+std::string Engine::openedPath(const std::string& path) const
+{
+    const auto alias = portAliases.find(path);
+    return alias == portAliases.end() ? path : alias->second;
+}
+
 void Engine::startSession(const DeviceProfile& profile, const std::shared_ptr<DeviceStatus>& status)
 {
     auto session = DeviceSession::create(profile, status, platform_.loop, platform_.makeSource, platform_.clock);
@@ -149,12 +155,8 @@ void Engine::startSession(const DeviceProfile& profile, const std::shared_ptr<De
         return self ? self->resolvePort(path, match) : std::nullopt;
     };
     session->openPath = [weak](const std::string& path) {
-        if (const auto self = weak.lock()) {
-            if (const auto alias = self->portAliases.find(path); alias != self->portAliases.end()) {
-                return alias->second;
-            }
-        }
-        return path;
+        const auto self = weak.lock();
+        return self ? self->openedPath(path) : path;
     };
     // The session runs this profile for good: its readings share one copy in the queue.
     session->onEmit = [weak, shared = std::make_shared<const DeviceProfile>(profile)](const Reading& reading,

@@ -74,6 +74,8 @@ public:
     // Port path as shown and stored in profiles -> the path actually opened. A serial
     // device whose path is a key counts as present.
     std::map<std::string, std::string> portAliases;
+    // The path opened for a port path as shown: its alias, else the path itself.
+    std::string openedPath(const std::string& path) const;
 
     // The desktop services the engine was made with; the windows take their main loop,
     // keyboard and user folders from here too.

@@ -2,10 +2,10 @@
 
 #include "TavroCore/FileErrorText.hpp"
 #include "TavroPlatform/OwnedFd.hpp"
+#include "TavroPlatform/WriteAll.hpp"
 #include "TavroPlatform/SystemError.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -15,22 +15,6 @@ namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view lineEnd = "\r\n";
-
-// 0, or the error number of the write that failed.
-int writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
 
 std::string failure(std::string_view action, const std::filesystem::path& path, int error)
 {

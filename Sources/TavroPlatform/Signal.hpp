@@ -105,4 +105,16 @@ private:
     std::shared_ptr<detail::SlotList> list_ = std::make_shared<detail::SlotList>();
 };
 
+// Stores value in field and tells the signal's slots which field changed; an equal value
+// changes nothing and tells no one.
+template <class T, class Field>
+void storeNotifying(T& field, T value, const Signal<Field>& signal, Field which)
+{
+    if (field == value) {
+        return;
+    }
+    field = std::move(value);
+    signal.notify(which);
+}
+
 } // namespace tavro

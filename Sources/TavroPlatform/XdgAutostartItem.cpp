@@ -2,9 +2,9 @@
 
 #include "TavroPlatform/OwnedFd.hpp"
 #include "TavroPlatform/SystemError.hpp"
+#include "TavroPlatform/WriteAll.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -112,16 +112,8 @@ void XdgAutostartItem::registerItem()
     if (!file.isOpen()) {
         throw LoginItemError("Could not write {path}", entryFile_, errno);
     }
-    std::string_view rest = text.view();
-    while (!rest.empty()) {
-        const ssize_t written = ::write(file.get(), rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            throw LoginItemError("Could not write {path}", entryFile_, written < 0 ? errno : EIO);
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
+    if (const int error = writeAll(file.get(), text.view())) {
+        throw LoginItemError("Could not write {path}", entryFile_, error);
     }
 }
 

@@ -13,6 +13,12 @@ PortMatch SerialPortInfo::match() const
     return result;
 }
 
+std::optional<PortMatch> SerialPortInfo::storedMatch() const
+{
+    PortMatch result = match();
+    return result.isEmpty() ? std::nullopt : std::optional(std::move(result));
+}
+
 std::string SerialPortInfo::displayName() const
 {
     std::string label;

@@ -26,6 +26,8 @@ struct SerialPortInfo {
 
     // The identity by which a configured device finds this port again.
     PortMatch match() const;
+    // The same as a device stores it: none for a port without any identity.
+    std::optional<PortMatch> storedMatch() const;
 
     // "Product (Vendor) – /dev/ttyUSB0", leaving out the names that are absent; the path
     // alone when there are none.

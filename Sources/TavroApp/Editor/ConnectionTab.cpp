@@ -1,5 +1,7 @@
 #include "TavroApp/Editor/ConnectionTab.hpp"
 
+#include "TavroApp/Editor/TabSupport.hpp"
+
 #include "TavroApp/Widgets/FieldText.hpp"
 #include "TavroApp/Widgets/FormPage.hpp"
 #include "TavroApp/Widgets/LocText.hpp"
@@ -29,14 +31,6 @@ constexpr std::int64_t dataBitChoices[] = {7, 8};
 constexpr Parity parityChoices[] = {Parity::none, Parity::even, Parity::odd};
 constexpr std::int64_t stopBitChoices[] = {1, 2};
 constexpr FlowControl handshakeChoices[] = {FlowControl::none, FlowControl::rtsCts, FlowControl::xonXoff};
-
-// The position of the value among the choices; -1 (no choice shown) when it is none of them.
-template <class T, std::size_t N>
-int choiceIndex(const T (&choices)[N], const T& value)
-{
-    const auto found = std::find(std::begin(choices), std::end(choices), value);
-    return found == std::end(choices) ? -1 : int(found - std::begin(choices));
-}
 
 QString identityNote(const PortMatch& match)
 {
@@ -125,8 +119,7 @@ void ConnectionTab::buildSource(FormSection* section)
     connect(portField_, &QLineEdit::editingFinished, this, &ConnectionTab::refreshSource);
 
     portPicker_ = new PortPicker([this](const SerialPortInfo& port) {
-        PortMatch match = port.match();
-        editSource(SourceKind::Serial{port.path, match.isEmpty() ? std::nullopt : std::optional(match)});
+        editSource(SourceKind::Serial{port.path, port.storedMatch()});
     });
     section->addRow(locText("Port"), portPicker_);
 
@@ -140,9 +133,7 @@ void ConnectionTab::buildSource(FormSection* section)
         editSource(SourceKind::Serial{text.toStdString(), serial ? serial->match : std::nullopt});
     });
 
-    identityNote_ = TextStyle::plainLabel(QStringLiteral("identityNote"), true);
-    TextStyle::makeSmall(identityNote_);
-    TextStyle::setTone(identityNote_, TextStyle::Tone::secondary);
+    identityNote_ = Form::note(QStringLiteral("identityNote"), {});
     section->addRow(identityNote_);
 }
 
@@ -281,12 +272,12 @@ void ConnectionTab::refreshInterface()
     const SerialSettings& serial = draft_.draft().serial;
     {
         const QSignalBlocker blocker(baudRate_);
-        baudRate_->setCurrentIndex(choiceIndex(baudRates, serial.baudRate));
+        baudRate_->setCurrentIndex(TabSupport::choiceIndex(baudRates, serial.baudRate));
     }
-    dataBits_->setCurrentIndex(choiceIndex(dataBitChoices, serial.dataBits));
-    parity_->setCurrentIndex(choiceIndex(parityChoices, serial.parity));
-    stopBits_->setCurrentIndex(choiceIndex(stopBitChoices, serial.stopBits));
-    handshake_->setCurrentIndex(choiceIndex(handshakeChoices, serial.flowControl));
+    dataBits_->setCurrentIndex(TabSupport::choiceIndex(dataBitChoices, serial.dataBits));
+    parity_->setCurrentIndex(TabSupport::choiceIndex(parityChoices, serial.parity));
+    stopBits_->setCurrentIndex(TabSupport::choiceIndex(stopBitChoices, serial.stopBits));
+    handshake_->setCurrentIndex(TabSupport::choiceIndex(handshakeChoices, serial.flowControl));
     {
         const QSignalBlocker dtrBlocker(dtr_);
         const QSignalBlocker rtsBlocker(rts_);

@@ -190,7 +190,14 @@ void DeviceEditorView::watchStatus()
     auto status = model_.engine().status(deviceID_);
     if (status != status_ || !statusChanged_.connected()) {
         status_ = std::move(status);
-        statusChanged_ = status_ ? status_->changed.connect([this](DeviceStatusField) { refreshStatus(); })
+        // Traffic changes the monitor and counters many times a second; the header and
+        // footer show only these.
+        statusChanged_ = status_ ? status_->changed.connect([this](DeviceStatusField field) {
+            if (field == DeviceStatusField::state || field == DeviceStatusField::lastReading
+                || field == DeviceStatusField::lastError) {
+                refreshStatus();
+            }
+        })
                                  : Connection();
     }
     refreshStatus();

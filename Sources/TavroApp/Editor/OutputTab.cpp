@@ -31,13 +31,6 @@ constexpr std::array spreadsheets{SpreadsheetApp::excel, SpreadsheetApp::numbers
 constexpr std::array moves{CellMove::down, CellMove::right, CellMove::none};
 constexpr int maxFractionDigits = 6;
 
-template <class Choices, class Value>
-int choiceIndex(const Choices& choices, const Value& value)
-{
-    const auto found = std::find(choices.begin(), choices.end(), value);
-    return found == choices.end() ? -1 : static_cast<int>(found - choices.begin());
-}
-
 QComboBox* picker(const char* name, const QStringList& choices)
 {
     auto* box = new QComboBox;
@@ -149,7 +142,7 @@ void OutputTab::buildTyping(FormSection& section)
     });
     typingRows_ << section.addRow(locText("Template"), template_);
     typingRows_ << section.addRow(
-        TabSupport::note(QStringLiteral("placeholderHelp"), locText("Placeholders: {value} {unit} {status} {id} {device} {date} {time} {iso} {n} "
+        Form::note(QStringLiteral("placeholderHelp"), locText("Placeholders: {value} {unit} {status} {id} {device} {date} {time} {iso} {n} "
                                       "{raw}. Keys: {tab} {enter} {return} {down} {up} {left} {right} {esc} {space}")));
 
     preview_ = TextStyle::plainLabel(QStringLiteral("preview"));
@@ -194,7 +187,7 @@ void OutputTab::buildTyping(FormSection& section)
     auto* quickAddRow = new QWidget;
     auto* quickAddLine = new QHBoxLayout(quickAddRow);
     quickAddLine->setContentsMargins(0, 0, 0, 0);
-    quickAddLine->addWidget(TabSupport::note(QStringLiteral("quickAddLabel"), locText("Quick add:")));
+    quickAddLine->addWidget(Form::note(QStringLiteral("quickAddLabel"), locText("Quick add:")));
     const std::pair<const char*, const char*> applications[] = {
         {"Excel", "com.microsoft.Excel"},
         {"Numbers", "com.apple.iWork.Numbers"},
@@ -203,9 +196,7 @@ void OutputTab::buildTyping(FormSection& section)
     for (const auto& [label, bundleID] : applications) {
         auto* button = new QPushButton(QString::fromLatin1(label));
         button->setObjectName(QStringLiteral("quickAdd%1").arg(QString::fromLatin1(label)));
-        QFont small = button->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        button->setFont(small);
+        TextStyle::makeSmall(button);
         connect(button, &QPushButton::clicked, this, [this, id = bundleID] { quickAdd(id); });
         quickAddLine->addWidget(button);
     }
@@ -290,11 +281,11 @@ void OutputTab::refreshTyping()
     FieldText::showText(template_, typing->template_.str());
     typingSeparator_->setItemText(
         0, locText("as system ({sep})", {{"sep", OutputFormatter::separator(DecimalOut::system)}}));
-    typingSeparator_->setCurrentIndex(choiceIndex(separators, typing->decimalSeparator));
+    typingSeparator_->setCurrentIndex(TabSupport::choiceIndex(separators, typing->decimalSeparator));
     const auto digits = typing->fractionDigits;
     const bool digitsChoice = digits && *digits >= 0 && *digits <= maxFractionDigits;
     fractionDigits_->setCurrentIndex(!digits ? 0 : digitsChoice ? static_cast<int>(*digits) + 1 : -1);
-    method_->setCurrentIndex(choiceIndex(methods, typing->method));
+    method_->setCurrentIndex(TabSupport::choiceIndex(methods, typing->method));
     TabSupport::showList(applications_, typing->onlyWhenFrontmost, ListText::applicationList);
     refreshPreview();
 }
@@ -306,8 +297,8 @@ void OutputTab::refreshSpreadsheet()
     spreadsheetSection_->setRowVisible(spreadsheetApp_, output.has_value());
     spreadsheetSection_->setRowVisible(spreadsheetMove_, output.has_value());
     if (output) {
-        spreadsheetApp_->setCurrentIndex(choiceIndex(spreadsheets, output->app));
-        spreadsheetMove_->setCurrentIndex(choiceIndex(moves, output->move));
+        spreadsheetApp_->setCurrentIndex(TabSupport::choiceIndex(spreadsheets, output->app));
+        spreadsheetMove_->setCurrentIndex(TabSupport::choiceIndex(moves, output->move));
     }
 }
 

@@ -130,7 +130,7 @@ void RecognitionTab::buildFraming(FormSection& section)
     });
     section.addRow(gap_);
 
-    section.addRow(TabSupport::note(QStringLiteral("notationHelp"),
+    section.addRow(Form::note(QStringLiteral("notationHelp"),
                                     locText("Notation: \\r \\n \\t, <CR> <LF> <STX> <ETX> <ESC>, \\xHH")));
 }
 
@@ -144,7 +144,7 @@ void RecognitionTab::buildPattern(FormSection& section)
         editParse([this](ParseRule& rule) { rule.pattern = pattern_->toPlainText().toStdString(); });
     });
     TabSupport::addRow(section, locText("Pattern (Regular Expression)"), pattern_);
-    section.addRow(TabSupport::note(QStringLiteral("patternHelp"),
+    section.addRow(Form::note(QStringLiteral("patternHelp"),
         locText("Required: (?<value>…). Optional: (?<unit>…), (?<status>…), (?<sign>…), (?<id>…)")));
 
     compileError_ = TextStyle::plainLabel(QStringLiteral("compileError"), true);
@@ -220,7 +220,7 @@ void RecognitionTab::buildTest(FormSection& section)
 void RecognitionTab::buildTemplate(FormSection& section)
 {
     templateSection_ = &section;
-    templateNotes_ = TabSupport::note(QStringLiteral("templateNotes"), {});
+    templateNotes_ = Form::note(QStringLiteral("templateNotes"), {});
     section.addRow(templateNotes_);
     resetToTemplate_ = new QPushButton(locText("Reset recognition to template"));
     resetToTemplate_->setObjectName(QStringLiteral("resetToTemplate"));

@@ -11,10 +11,7 @@ ResultLabel resultLabel(const ParseResult& result)
 {
     using TextStyle::Tone;
     if (const Reading* reading = result.reading()) {
-        std::string text = reading->text.str();
-        if (reading->unit) {
-            text += ' ' + reading->unit->str();
-        }
+        std::string text = textWithUnit(*reading);
         if (!reading->stable) {
             text += Loc::loc(" (unstable)");
         }

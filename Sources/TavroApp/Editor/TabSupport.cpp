@@ -3,18 +3,8 @@
 #include "TavroApp/Editor/ListText.hpp"
 #include "TavroApp/Widgets/FieldText.hpp"
 #include "TavroApp/Widgets/FormPage.hpp"
-#include "TavroApp/Widgets/TextStyle.hpp"
 
 namespace tavro::TabSupport {
-
-QLabel* note(const QString& objectName, const QString& text)
-{
-    QLabel* label = TextStyle::plainLabel(objectName, true);
-    label->setText(text);
-    TextStyle::makeSmall(label);
-    TextStyle::setTone(label, TextStyle::Tone::secondary);
-    return label;
-}
 
 void showList(QLineEdit* field, const std::vector<Text>& list, std::vector<Text> (*read)(std::string_view text))
 {

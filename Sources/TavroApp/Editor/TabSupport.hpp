@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QString>
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -16,8 +18,14 @@ class FormSection;
 // What the editor tabs share in building and syncing their controls.
 namespace TabSupport {
 
-// A grey note in small type, wrapped over as many lines as it needs: help texts, notes.
-QLabel* note(const QString& objectName, const QString& text);
+// The position of the value among a picker's choices; -1 (no choice shown) when it is none
+// of them.
+template <class Choices, class Value>
+int choiceIndex(const Choices& choices, const Value& value)
+{
+    const auto found = std::ranges::find(choices, value);
+    return found == std::ranges::end(choices) ? -1 : static_cast<int>(std::ranges::distance(std::ranges::begin(choices), found));
+}
 
 // A list field shows the stored list, except while the user types a text that reads as
 // that list already: "S, " on the way to "S, SD" stays.

@@ -39,17 +39,7 @@ int intervalChoice(const std::optional<std::int64_t>& interval)
     if (!interval || *interval == 0) {
         return 0;
     }
-    const auto found = std::find(std::begin(intervals), std::end(intervals), interval);
-    return found == std::end(intervals) ? -1 : static_cast<int>(found - std::begin(intervals));
-}
-
-std::vector<Uuid> idsOf(const std::vector<Trigger>& triggers)
-{
-    std::vector<Uuid> ids;
-    for (const Trigger& trigger : triggers) {
-        ids.push_back(trigger.id);
-    }
-    return ids;
+    return TabSupport::choiceIndex(intervals, interval);
 }
 
 // Sections go only at the end of a form, and a button may be the one whose click is
@@ -69,7 +59,7 @@ TriggerTab::TriggerTab(DraftHolder& draft, QWidget* parent) : QWidget(parent), d
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page_);
-    auto* intro = TabSupport::note(
+    auto* intro = Form::note(
         QStringLiteral("commandsIntro"),
         locText("Commands are sent to the device, e.g. to request a value. Trigger via menu, global keyboard shortcut, "
              "or fixed intervals."));
@@ -81,11 +71,7 @@ TriggerTab::TriggerTab(DraftHolder& draft, QWidget* parent) : QWidget(parent), d
 void TriggerTab::refresh()
 {
     const std::vector<Trigger>& triggers = draft_.draft().triggers;
-    std::vector<Uuid> shown;
-    for (const Row& row : rows_) {
-        shown.push_back(row.id);
-    }
-    if (shown != idsOf(triggers)) {
+    if (!std::ranges::equal(rows_, triggers, {}, &Row::id, &Trigger::id)) {
         rebuild();
         return;
     }

@@ -3,19 +3,20 @@
 #include "TavroApp/Monitor/MonitorListModel.hpp"
 #include "TavroApp/Monitor/MonitorRowDelegate.hpp"
 #include "TavroApp/Monitor/MonitorText.hpp"
+#include "TavroApp/Widgets/ElidingLabel.hpp"
+#include "TavroApp/Widgets/LocText.hpp"
+#include "TavroApp/Widgets/TextStyle.hpp"
 #include "TavroCore/Loc.hpp"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -29,29 +30,6 @@ namespace {
 
 constexpr int inset = 8;
 
-QString text(std::string_view key)
-{
-    return QString::fromStdString(Loc::loc(key));
-}
-
-// One line of text that ends in an ellipsis where it does not fit, instead of widening
-// the row it sits in.
-class ElidingLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        const QRect room = contentsRect();
-        painter.drawText(room, int(alignment()), fontMetrics().elidedText(QLabel::text(), Qt::ElideRight, room.width()));
-    }
-};
-
 QFrame* divider(QFrame::Shape shape)
 {
     auto* line = new QFrame;
@@ -64,14 +42,14 @@ QLineEdit* monospacedField(const char* objectName, std::string_view placeholder)
 {
     auto* field = new QLineEdit;
     field->setObjectName(QString::fromLatin1(objectName));
-    field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    field->setPlaceholderText(text(placeholder));
+    TextStyle::makeMonospaced(field);
+    field->setPlaceholderText(locText(placeholder));
     return field;
 }
 
 QPushButton* button(const char* objectName, std::string_view label)
 {
-    auto* button = new QPushButton(text(label));
+    auto* button = new QPushButton(locText(label));
     button->setObjectName(QString::fromLatin1(objectName));
     button->setAutoDefault(false);
     return button;
@@ -123,14 +101,13 @@ QBoxLayout* MonitorView::makeToolbar()
     devicePicker_->setObjectName(QStringLiteral("monitorDevicePicker"));
     devicePicker_->setMaximumWidth(280);
     devicePicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    auto* pickerLabel = new QLabel(text("Device"));
+    auto* pickerLabel = new QLabel(locText("Device"));
     pickerLabel->setBuddy(devicePicker_);
-    stateLabel_ = new ElidingLabel;
-    stateLabel_->setObjectName(QStringLiteral("monitorStateText"));
-    stateLabel_->setForegroundRole(QPalette::PlaceholderText);
-    hexBox_ = new QCheckBox(text("Hex"));
+    stateLabel_ = new ElidingLabel(QStringLiteral("monitorStateText"));
+    TextStyle::setTone(stateLabel_, TextStyle::Tone::secondary);
+    hexBox_ = new QCheckBox(locText("Hex"));
     hexBox_->setObjectName(QStringLiteral("monitorHex"));
-    pauseBox_ = new QCheckBox(text("Pause"));
+    pauseBox_ = new QCheckBox(locText("Pause"));
     pauseBox_->setObjectName(QStringLiteral("monitorPause"));
     clearButton_ = button("monitorClear", "Clear");
     copyButton_ = button("monitorCopy", "Copy");
@@ -305,7 +282,7 @@ void MonitorView::refreshPicker()
 
 void MonitorView::refreshStatus()
 {
-    stateLabel_->setText(status_ ? QString::fromStdString(status_->stateText()) : QString());
+    stateLabel_->setFullText(status_ ? QString::fromStdString(status_->stateText()) : QString());
     pauseBox_->setVisible(status_ != nullptr);
     clearButton_->setVisible(status_ != nullptr);
     copyButton_->setVisible(status_ != nullptr);

@@ -21,6 +21,7 @@ class QPushButton;
 
 namespace tavro {
 
+class ElidingLabel;
 class MonitorListModel;
 
 // The monitor window's content: the traffic of one device, with its toolbar (device,
@@ -62,7 +63,7 @@ private:
     std::shared_ptr<DeviceStatus> status_;
 
     QComboBox* devicePicker_;
-    QLabel* stateLabel_;
+    ElidingLabel* stateLabel_;
     QCheckBox* hexBox_;
     QCheckBox* pauseBox_;
     QPushButton* clearButton_;

@@ -167,8 +167,7 @@ void AddDeviceSheet::buildConnection(FormSection* section)
 
     portPicker_ = new PortPicker([this](const SerialPortInfo& port) {
         state_->path = port.path;
-        const PortMatch match = port.match();
-        state_->match = match.isEmpty() ? std::nullopt : std::optional(match);
+        state_->match = port.storedMatch();
         refresh();
     });
     section->addRow(locText("Port"), portPicker_);
@@ -228,9 +227,7 @@ void AddDeviceSheet::buildDeviceType(FormSection* section)
     notes_ = TextStyle::plainLabel(QStringLiteral("templateNotes"), true);
     TextStyle::setTone(notes_, TextStyle::Tone::secondary);
     section->addRow(notes_);
-    interface_ = TextStyle::plainLabel(QStringLiteral("templateInterface"), true);
-    TextStyle::makeSmall(interface_);
-    TextStyle::setTone(interface_, TextStyle::Tone::secondary);
+    interface_ = Form::note(QStringLiteral("templateInterface"), {});
     section->addRow(interface_);
 
     detectionRow_ = new QWidget;
@@ -308,10 +305,7 @@ void AddDeviceSheet::detect(std::optional<std::string> path)
     state->detectNote.reset();
 
     // The port actually opened; the sheet and the profile keep the path the user chose.
-    std::string opened = path.value_or(state->path);
-    if (const auto alias = model_.engine().portAliases.find(opened); alias != model_.engine().portAliases.end()) {
-        opened = alias->second;
-    }
+    std::string opened = model_.engine().openedPath(path.value_or(state->path));
 
     // The detection may end after the sheet has closed or is gone: it writes into the state
     // it was started with, and shows it only while the sheet still shows that state.

@@ -259,11 +259,11 @@ void SettingsSidebar::watchStatuses()
 {
     statusChanged_.clear();
     for (const auto& [id, status] : model_.engine().statuses()) {
-        statusChanged_[id] = status->changed.connect([this, id](DeviceStatusField field) {
+        statusChanged_.push_back(status->changed.connect([this, id](DeviceStatusField field) {
             if (field == DeviceStatusField::state || field == DeviceStatusField::lastError) {
                 showDot(id);
             }
-        });
+        }));
     }
     for (const auto& profile : model_.config().devices) {
         showDot(profile.id);

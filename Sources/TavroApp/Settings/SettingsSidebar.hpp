@@ -9,7 +9,6 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -55,7 +54,7 @@ private:
     QMenu* menu_;
     // The device whose context menu is open.
     std::optional<Uuid> menuDevice_;
-    std::map<Uuid, Connection> statusChanged_;
+    std::vector<Connection> statusChanged_;
     Connection modelChanged_;
     Connection engineChanged_;
     Connection navigationChanged_;

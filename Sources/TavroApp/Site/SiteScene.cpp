@@ -40,10 +40,7 @@ DeviceProfile make(const std::vector<DeviceTemplate>& templates, const std::stri
     if (found == templates.end()) {
         throw RenderError::missingTemplate(id);
     }
-    const PortMatch match = port.match();
-    return found->makeProfile(Text(name), SourceKind::Serial{.path = port.path,
-                                                             .match = match.isEmpty() ? std::nullopt
-                                                                                      : std::optional(match)});
+    return found->makeProfile(Text(name), SourceKind::Serial{.path = port.path, .match = port.storedMatch()});
 }
 
 void prepareBalance(DeviceProfile& balance)

@@ -1,5 +1,7 @@
 #include "TavroApp/Tray/MenuText.hpp"
 
+#include "TavroApp/Widgets/LocText.hpp"
+
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 
@@ -35,7 +37,7 @@ MenuText MenuText::from(std::string_view text)
     if (shown != whole) {
         result.toolTip = Qt::convertFromPlainText(whole, Qt::WhiteSpaceNormal);
     }
-    result.title = shown.replace(QLatin1Char('&'), QStringLiteral("&&")).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    result.title = literalButtonText(shown).replace(QLatin1Char('\t'), QLatin1Char(' '));
     return result;
 }
 

@@ -137,9 +137,12 @@ StatusItemController::StatusItemController(AppModel& model, KeyboardEvents& keyb
 void StatusItemController::emitted(const Reading& reading, const DeviceProfile& profile,
                                    const std::vector<std::string>& errors)
 {
-    const auto digits = profile.output.typing ? profile.output.typing->fractionDigits : std::nullopt;
-    const std::string text = withUnit(OutputFormatter::value(reading, digits, decimalSeparator()), reading);
-    updateButton(model_.config().general.showValueInMenuBar ? std::optional(text) : std::nullopt, !errors.empty());
+    std::optional<std::string> text;
+    if (model_.config().general.showValueInMenuBar) {
+        const auto digits = profile.output.typing ? profile.output.typing->fractionDigits : std::nullopt;
+        text = withUnit(OutputFormatter::value(reading, digits, decimalSeparator()), reading);
+    }
+    updateButton(text, !errors.empty());
 }
 
 void StatusItemController::updateButton(const std::optional<std::string>& text, bool error)

@@ -16,7 +16,12 @@ QString locText(std::string_view key, const std::map<std::string, std::string>& 
 
 QString literalButtonText(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size())).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return literalButtonText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+QString literalButtonText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 } // namespace tavro

@@ -16,5 +16,6 @@ QString locText(std::string_view key, const std::map<std::string, std::string>& 
 // Data shown on a button, a tab or a menu item, where "&" would mark a mnemonic: every "&"
 // stands for itself.
 QString literalButtonText(std::string_view text);
+QString literalButtonText(QString text);
 
 } // namespace tavro

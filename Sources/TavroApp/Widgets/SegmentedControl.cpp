@@ -1,5 +1,7 @@
 #include "TavroApp/Widgets/SegmentedControl.hpp"
 
+#include "TavroApp/Widgets/LocText.hpp"
+
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -12,8 +14,7 @@ SegmentedControl::SegmentedControl(const QStringList& labels, QWidget* parent) :
     row->setSpacing(0);
     for (int index = 0; index < labels.size(); ++index) {
         auto* button = new QToolButton;
-        // Labels are plain text: "&" is no mnemonic here.
-        button->setText(QString(labels[index]).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        button->setText(literalButtonText(labels[index]));
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "TavroApp/Widgets/StringListEditor.hpp"
 
+#include "TavroApp/Widgets/FieldText.hpp"
 #include "TavroApp/Widgets/Symbols.hpp"
 #include "TavroApp/Widgets/TextStyle.hpp"
 #include "TavroApp/Widgets/LocText.hpp"
@@ -39,10 +40,7 @@ void StringListEditor::setItems(Items items)
         addRow();
     }
     for (std::size_t position = 0; position < rows_.size(); ++position) {
-        const QString text = QString::fromStdString(items_[position].str());
-        if (rows_[position].field->text() != text) {
-            rows_[position].field->setText(text);
-        }
+        FieldText::showText(rows_[position].field, items_[position].str());
     }
 }
 
