@@ -212,11 +212,12 @@ inline double monitorBytes(const Engine& engine)
     return held;
 }
 
-// Process CPU time, user and system, of all threads.
-inline std::chrono::microseconds cpuTime()
+// CPU time, user and system: of all threads by default, of the calling one with
+// CLOCK_THREAD_CPUTIME_ID.
+inline std::chrono::microseconds cpuTime(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    ::clock_gettime(clock, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::duration_cast<std::chrono::microseconds>(
                                                    std::chrono::nanoseconds(now.tv_nsec));
 }

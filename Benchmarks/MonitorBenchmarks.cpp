@@ -40,14 +40,6 @@ struct Period {
     std::int64_t entries = 0;
 };
 
-std::chrono::microseconds threadCpuTime()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) +
-           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::nanoseconds(now.tv_nsec));
-}
-
 // A model with one device on a pseudo-terminal and a sink that counts its readings, with
 // the configuration and the application log in a folder of their own.
 struct MonitoredDevice {
@@ -140,12 +132,12 @@ struct MonitoredDevice {
         const std::int64_t entriesBefore = entries;
         const auto began = Clock::now();
         const auto processBefore = bench::cpuTime();
-        const auto threadBefore = threadCpuTime();
+        const auto threadBefore = bench::cpuTime(CLOCK_THREAD_CPUTIME_ID);
         probe.start(probePeriod);
         lastTick = Clock::now();
         bench::idleFor(duration);
         probe.stop();
-        period.mainThreadCpuMs = std::chrono::duration<double, std::milli>(threadCpuTime() - threadBefore).count();
+        period.mainThreadCpuMs = std::chrono::duration<double, std::milli>(bench::cpuTime(CLOCK_THREAD_CPUTIME_ID) - threadBefore).count();
         period.processCpuMs = std::chrono::duration<double, std::milli>(bench::cpuTime() - processBefore).count();
         period.seconds = std::chrono::duration<double>(Clock::now() - began).count();
         period.entries = entries - entriesBefore;

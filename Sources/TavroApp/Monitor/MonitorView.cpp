@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +43,9 @@ QLineEdit* monospacedField(const char* objectName, std::string_view placeholder)
 {
     auto* field = new QLineEdit;
     field->setObjectName(QString::fromLatin1(objectName));
-    TextStyle::makeMonospaced(field);
+    // The system's fixed-width type at its own size, a little smaller than the form fields', so
+    // that the example in the placeholder fits.
+    field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     field->setPlaceholderText(locText(placeholder));
     return field;
 }
