@@ -68,7 +68,7 @@ ConfigStore::Loaded ConfigStore::load()
         return {};
     }
     try {
-        const auto document = readJson(readWholeFile(url_));
+        const auto document = readJson(readRegularFile(url_, maxFileBytes));
         auto config = decode<AppConfig>(document);
         backupPending_ = false;
         return {std::move(config), std::nullopt};

@@ -7,6 +7,7 @@
 #include "TavroCore/DeviceProfile.hpp"
 #include "TavroPlatform/Bytes.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -33,6 +34,8 @@ public:
         std::optional<std::string> message;
     };
 
+    // A larger file, like anything that is not a regular file, is unreadable.
+    static constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
     static constexpr std::string_view appFolderName = "qx Tavro";
     static constexpr std::string_view developmentAppFolderName = "qx Tavro Dev";
 
@@ -51,7 +54,8 @@ public:
 
     // No file: AppConfig{} and no message, and nothing is created. A file that cannot be
     // read or decoded: AppConfig{} and the message "Configuration unreadable, backed up as
-    // <backup name>: <reason>"; the file itself stays. Never throws.
+    // <backup name>: <reason>"; the file itself stays. A FIFO, a device or a folder in its
+    // place is unreadable at once, never waited on. Never throws.
     Loaded load();
 
     // Creates the missing folders, then replaces the file atomically with config, pretty-

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace tavro {
@@ -50,6 +54,23 @@ ino_t inodeOf(const std::filesystem::path& path)
     struct stat status {};
     ::stat(path.c_str(), &status);
     return status.st_ino;
+}
+
+// Whether call ends without anyone opening fifo for writing. If it waits on the FIFO, the
+// FIFO is opened and closed for writing until call ends, so the test fails instead of hanging.
+template <typename Result>
+bool endsWithoutAWriter(std::future<Result>& call, const std::filesystem::path& fifo)
+{
+    using namespace std::chrono_literals;
+    if (call.wait_for(5s) == std::future_status::ready) {
+        return true;
+    }
+    do {
+        if (const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) {
+            ::close(writer);
+        }
+    } while (call.wait_for(50ms) != std::future_status::ready);
+    return false;
 }
 
 TEST_F(ConfigStoreTest, MissingFileGivesTheDefaultsAndCreatesNothing)
@@ -169,11 +190,32 @@ TEST_F(ConfigStoreTest, FileThatCannotEvenBeCopiedStaysAndSavingFailsWithTheReas
     EXPECT_EQ(config, AppConfig{});
     ASSERT_TRUE(message);
     EXPECT_THAT(*message, StartsWith("Configuration unreadable, no backup made ("));
-    EXPECT_THAT(*message, HasSubstr("Is a directory"));
+    EXPECT_THAT(*message, HasSubstr("not a regular file"));
 
     EXPECT_THROW(store.save(AppConfig{}), ConfigFileError);
     EXPECT_THAT(namesIn(folder.path()), ElementsAre("config.json")) << "no partial backup, no temporary file";
     EXPECT_EQ(readText(url / "inside"), "kept");
+}
+
+// A FIFO without a writer would block a plain open() for good, and the start with it.
+TEST_F(ConfigStoreTest, FIFOInPlaceOfTheFileIsUnreadableAtOnceAndStays)
+{
+    ASSERT_EQ(::mkfifo(url.c_str(), 0600), 0);
+    ConfigStore store(url, hooks());
+
+    auto loading = std::async(std::launch::async, [&] { return store.load(); });
+    ASSERT_TRUE(endsWithoutAWriter(loading, url)) << "load() waited for a writer";
+    const auto [config, message] = loading.get();
+    EXPECT_EQ(config, AppConfig{});
+    ASSERT_TRUE(message);
+    EXPECT_THAT(*message, StartsWith("Configuration unreadable, no backup made (Could not read “" + url.string()
+                                     + "”: not a regular file)"));
+
+    auto saving = std::async(std::launch::async, [&] { store.save(AppConfig{}); });
+    ASSERT_TRUE(endsWithoutAWriter(saving, url)) << "save() waited for a writer";
+    EXPECT_THROW(saving.get(), ConfigFileError) << "what could not be backed up is not replaced";
+    EXPECT_THAT(namesIn(folder.path()), ElementsAre("config.json"));
+    EXPECT_TRUE(std::filesystem::is_fifo(url));
 }
 
 TEST_F(ConfigStoreTest, SaveCreatesMissingFoldersAndReadsBackEqual)
