@@ -63,6 +63,7 @@ std::filesystem::path ConfigStore::defaultURL(std::string_view appFolder)
 ConfigStore::Loaded ConfigStore::load()
 {
     const std::lock_guard guard(lock_);
+    removeStaleTemporaryFiles(url_);
     if (isMissing(url_)) {
         backupPending_ = false;
         return {};

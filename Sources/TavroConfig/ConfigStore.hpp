@@ -55,12 +55,14 @@ public:
     // No file: AppConfig{} and no message, and nothing is created. A file that cannot be
     // read or decoded: AppConfig{} and the message "Configuration unreadable, backed up as
     // <backup name>: <reason>"; the file itself stays. A FIFO, a device or a folder in its
-    // place is unreadable at once, never waited on. Never throws.
+    // place is unreadable at once, never waited on. Removes what saves cut short left
+    // behind (removeStaleTemporaryFiles()). Never throws.
     Loaded load();
 
     // Creates the missing folders, then replaces the file atomically with config, pretty-
-    // printed with sorted keys. Throws ConfigFileError (path and system reason); the old
-    // file is then unchanged.
+    // printed with sorted keys; a symbolic link at url stays and the file it leads to is
+    // replaced (writeFileAtomically()). Throws ConfigFileError (path and system reason); the
+    // old file is then unchanged.
     void save(const AppConfig& config);
 
     // The bytes of a profile export file with the profiles in their order. Nothing is written.
