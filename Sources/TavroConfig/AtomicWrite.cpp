@@ -9,14 +9,68 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <string>
+#include <system_error>
 
 namespace tavro {
 
 namespace {
 
 constexpr int maxTemporaryNameAttempts = 16;
+// The system's own limit on the links followed in one path.
+constexpr int maxLinksFollowed = 40;
+
+// Temporary files are hidden and carry a random part, so that neither a second writer nor
+// a leftover from a crash collides with them: ".config.json.0A1B2C3D.tmp".
+constexpr std::size_t randomPartLength = 8;
+constexpr std::string_view temporarySuffix = ".tmp";
+
+std::string temporaryPrefix(const std::filesystem::path& target)
+{
+    return "." + target.filename().string() + ".";
+}
+
+std::filesystem::path temporaryPath(const std::filesystem::path& target)
+{
+    return target.parent_path()
+           / (temporaryPrefix(target) + Uuid::random().text().substr(0, randomPartLength)
+              + std::string(temporarySuffix));
+}
+
+bool isTemporaryName(std::string_view name, const std::filesystem::path& target)
+{
+    const std::string prefix = temporaryPrefix(target);
+    if (name.size() != prefix.size() + randomPartLength + temporarySuffix.size() || !name.starts_with(prefix)
+        || !name.ends_with(temporarySuffix)) {
+        return false;
+    }
+    // Uuid::text() writes upper-case hex digits.
+    const auto randomPart = name.substr(prefix.size(), randomPartLength);
+    return std::ranges::all_of(randomPart, [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+// The file that writing path replaces: path itself, or the end of its chain of symbolic
+// links, each relative link taken from the folder it lies in. Only the last component is
+// followed: a linked folder on the way is the same folder either way.
+std::filesystem::path replacedFile(const std::filesystem::path& path)
+{
+    auto file = path;
+    for (int followed = 0; followed <= maxLinksFollowed; ++followed) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) {
+            return file.has_parent_path() ? file : std::filesystem::path(".") / file;
+        }
+        const auto link = std::filesystem::read_symlink(file, error);
+        if (error) {
+            throw ConfigFileError("Could not write {path}", file, error.value());
+        }
+        file = link.is_absolute() ? link : file.parent_path() / link;
+    }
+    throw ConfigFileError("Could not write {path}", path, ELOOP);
+}
 
 // The permission bits of the regular file at path, if there is one.
 std::optional<mode_t> permissionsOf(const std::filesystem::path& path)
@@ -28,8 +82,7 @@ std::optional<mode_t> permissionsOf(const std::filesystem::path& path)
     return status.st_mode & 07777;
 }
 
-// A temporary file beside the target, hidden and named at random so that neither a second
-// writer nor a leftover from a crash collides with it. Opened with 0666 so the umask applies.
+// A temporary file beside the target, opened with 0666 so the umask applies.
 struct TemporaryFile {
     std::filesystem::path path;
     OwnedFd file;
@@ -37,9 +90,8 @@ struct TemporaryFile {
 
     explicit TemporaryFile(const std::filesystem::path& target)
     {
-        const auto folder = target.parent_path();
         for (int attempt = 0; attempt < maxTemporaryNameAttempts; ++attempt) {
-            path = folder / ("." + target.filename().string() + "." + Uuid::random().text().substr(0, 8) + ".tmp");
+            path = temporaryPath(target);
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
                 file = OwnedFd(fd);
@@ -77,7 +129,7 @@ void syncFolder(const std::filesystem::path& folder)
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
 {
-    const auto target = path.has_parent_path() ? path : std::filesystem::path(".") / path;
+    const auto target = replacedFile(path);
     const auto permissions = permissionsOf(target);
     TemporaryFile temporary(target);
     writeAll(temporary.file.get(), bytes, target);
@@ -93,6 +145,26 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     }
     temporary.committed = true;
     syncFolder(target.parent_path());
+}
+
+void removeStaleTemporaryFiles(const std::filesystem::path& path)
+{
+    std::filesystem::path target;
+    try {
+        target = replacedFile(path);
+    } catch (const ConfigFileError&) {
+        return; // links in a circle: nothing was ever written through them
+    }
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(target.parent_path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        // Only a plain file is one of ours; a folder or a link of that name is not.
+        std::error_code statusError;
+        if (isTemporaryName(entry->path().filename().string(), target)
+            && entry->symlink_status(statusError).type() == std::filesystem::file_type::regular) {
+            ::unlink(entry->path().c_str());
+        }
+    }
 }
 
 } // namespace tavro

@@ -63,12 +63,13 @@ std::filesystem::path ConfigStore::defaultURL(std::string_view appFolder)
 ConfigStore::Loaded ConfigStore::load()
 {
     const std::lock_guard guard(lock_);
+    removeStaleTemporaryFiles(url_);
     if (isMissing(url_)) {
         backupPending_ = false;
         return {};
     }
     try {
-        const auto document = readJson(readWholeFile(url_));
+        const auto document = readJson(readRegularFile(url_, maxFileBytes));
         auto config = decode<AppConfig>(document);
         backupPending_ = false;
         return {std::move(config), std::nullopt};

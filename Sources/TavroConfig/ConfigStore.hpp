@@ -7,6 +7,7 @@
 #include "TavroCore/DeviceProfile.hpp"
 #include "TavroPlatform/Bytes.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -33,6 +34,8 @@ public:
         std::optional<std::string> message;
     };
 
+    // A larger file, like anything that is not a regular file, is unreadable.
+    static constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
     static constexpr std::string_view appFolderName = "qx Tavro";
     static constexpr std::string_view developmentAppFolderName = "qx Tavro Dev";
 
@@ -51,12 +54,15 @@ public:
 
     // No file: AppConfig{} and no message, and nothing is created. A file that cannot be
     // read or decoded: AppConfig{} and the message "Configuration unreadable, backed up as
-    // <backup name>: <reason>"; the file itself stays. Never throws.
+    // <backup name>: <reason>"; the file itself stays. A FIFO, a device or a folder in its
+    // place is unreadable at once, never waited on. Removes what saves cut short left
+    // behind (removeStaleTemporaryFiles()). Never throws.
     Loaded load();
 
     // Creates the missing folders, then replaces the file atomically with config, pretty-
-    // printed with sorted keys. Throws ConfigFileError (path and system reason); the old
-    // file is then unchanged.
+    // printed with sorted keys; a symbolic link at url stays and the file it leads to is
+    // replaced (writeFileAtomically()). Throws ConfigFileError (path and system reason); the
+    // old file is then unchanged.
     void save(const AppConfig& config);
 
     // The bytes of a profile export file with the profiles in their order. Nothing is written.

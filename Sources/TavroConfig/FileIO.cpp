@@ -43,30 +43,26 @@ std::size_t readSome(int fd, char* buffer, std::size_t size, const std::filesyst
     }
 }
 
-} // namespace
-
-std::string readWholeFile(const std::filesystem::path& path)
+// Opens a regular file for reading, and nothing else. Not blocking, so that opening a FIFO
+// without a writer returns instead of waiting; a regular file reads the same either way.
+OwnedFd openRegularFile(const std::filesystem::path& path, struct stat& info)
 {
-    const auto file = openOrThrow(path, O_RDONLY, 0, "Could not read {path}");
-    std::string content;
-    char buffer[64 * 1024];
-    while (const auto count = readSome(file.get(), buffer, sizeof buffer, path)) {
-        content.append(buffer, count);
-    }
-    return content;
-}
-
-std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes)
-{
-    // Not blocking, so that opening a FIFO without a writer returns instead of waiting.
-    const auto file = openOrThrow(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, "Could not read {path}");
-    struct stat info {};
+    auto file = openOrThrow(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, "Could not read {path}");
     if (::fstat(file.get(), &info) != 0) {
         throwFileError("Could not read {path}", path);
     }
     if (!S_ISREG(info.st_mode)) {
         throw ConfigFileError("Could not read {path}", path, EINVAL, Loc::loc("not a regular file"));
     }
+    return file;
+}
+
+} // namespace
+
+std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes)
+{
+    struct stat info {};
+    const auto file = openRegularFile(path, info);
     const auto tooLarge = [&] {
         return ConfigFileError("Could not read {path}", path, EFBIG,
                                Loc::loc("larger than {size}", {{"size", std::to_string(maxBytes >> 20) + " MiB"}}));
@@ -88,11 +84,8 @@ std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBy
 
 void copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    const auto source = openOrThrow(from, O_RDONLY, 0, "Could not read {path}");
     struct stat status {};
-    if (::fstat(source.get(), &status) != 0) {
-        throwFileError("Could not read {path}", from);
-    }
+    const auto source = openRegularFile(from, status);
     const auto target = openOrThrow(to, O_WRONLY | O_CREAT | O_EXCL, status.st_mode & 0777, "Could not create {path}");
     try {
         char buffer[64 * 1024];

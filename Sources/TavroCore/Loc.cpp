@@ -1,6 +1,5 @@
 #include "TavroCore/Loc.hpp"
 
-#include "TavroCore/TextReplace.hpp"
 #include "TavroPlatform/PreferredLanguages.hpp"
 
 namespace tavro::Loc {
@@ -41,12 +40,27 @@ std::string lookup(std::string_view key, const std::optional<std::string>& langu
     return row == table.end() ? std::string(key) : row->second;
 }
 
-std::string fill(std::string text, const std::map<std::string, std::string>& values)
+std::string fill(std::string_view text, const std::map<std::string, std::string>& values)
 {
-    for (const auto& [name, value] : values) {
-        text = replaceAll(std::move(text), "{" + name + "}", value);
+    std::string result;
+    result.reserve(text.size());
+    std::size_t from = 0;
+    // A placeholder is a "}" with the nearest "{" before it; names hold no braces.
+    for (auto close = text.find('}'); close != std::string_view::npos; close = text.find('}', from)) {
+        const auto open = text.rfind('{', close);
+        const auto value = open == std::string_view::npos || open < from
+                               ? values.end()
+                               : values.find(std::string(text.substr(open + 1, close - open - 1)));
+        if (value == values.end()) {
+            result.append(text.substr(from, close + 1 - from));
+        } else {
+            result.append(text.substr(from, open - from));
+            result.append(value->second);
+        }
+        from = close + 1;
     }
-    return text;
+    result.append(text.substr(from));
+    return result;
 }
 
 std::string loc(std::string_view key)

@@ -35,10 +35,10 @@ std::optional<std::string> chooseLanguage(const std::vector<std::string>& prefer
 // The German table is built at its first use, so English never builds it.
 std::string lookup(std::string_view key, const std::optional<std::string>& language);
 
-// Replaces, entry by entry in the map's order, every "{name}" in text by its value: left
-// to right, without overlapping; an inserted value is not searched again for the same name
-// (a later entry may still replace a placeholder that a value brought in).
-std::string fill(std::string text, const std::map<std::string, std::string>& values);
+// Replaces every "{name}" in text whose name the map holds by its value, in one pass from
+// left to right. Inserted values are never searched again, so a device named "Scale {value}"
+// or a path with braces is shown as it is. Braces that form no placeholder of the map stay.
+std::string fill(std::string_view text, const std::map<std::string, std::string>& values);
 
 // Hashes keys and string views alike, so a lookup needs no temporary string.
 struct KeyHash {

@@ -6,6 +6,7 @@
 #include "TavroPlatform/SystemError.hpp"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -33,9 +34,11 @@ std::optional<std::string> appendCSVRow(const std::filesystem::path& path, std::
             created.isOpen()) {
             const std::string headerBytes = std::string(byteOrderMark) + std::string(header) + std::string(lineEnd);
             if (const int error = writeAll(created.get(), headerBytes)) {
+                // Gone again, so that the next row starts the file with a whole header.
+                ::unlink(path.c_str());
                 return failure("Could not write {path}", path, error);
             }
-            if (const int error = writeAll(created.get(), rowBytes)) {
+            if (const int error = appendWhole(created.get(), rowBytes)) {
                 return failure("Could not write {path}", path, error);
             }
             return std::nullopt;
@@ -44,7 +47,7 @@ std::optional<std::string> appendCSVRow(const std::filesystem::path& path, std::
             return failure("Could not create {path}", path, error);
         }
         if (OwnedFd existing(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)); existing.isOpen()) {
-            if (const int error = writeAll(existing.get(), rowBytes)) {
+            if (const int error = appendWhole(existing.get(), rowBytes)) {
                 return failure("Could not write {path}", path, error);
             }
             return std::nullopt;

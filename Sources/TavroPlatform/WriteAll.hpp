@@ -9,4 +9,9 @@ namespace tavro {
 // system wrote nothing and named no error).
 int writeAll(int fd, std::string_view bytes);
 
+// writeAll() to a file open for appending, all the bytes or none of them: when the writing
+// fails part-way, as on a full disk, the file is cut back to the length it had, so that
+// nothing appended later continues a fragment. The result is writeAll()'s.
+int appendWhole(int fd, std::string_view bytes);
+
 } // namespace tavro

@@ -372,6 +372,23 @@ TEST_F(AppModelTest, ExportWritesTheChosenProfilesInConfigurationOrder)
     EXPECT_EQ(test::readText(file), empty);
 }
 
+TEST_F(AppModelTest, ExportThroughALinkReplacesTheFileItLeadsTo)
+{
+    const auto one = tcpDevice("One");
+    store({one});
+    const auto model = makeModel();
+    std::filesystem::create_directory(folder / "shared");
+    test::writeText(folder / "shared" / "devices.qxtavro", "old");
+    const auto link = folder / "devices.qxtavro";
+    std::filesystem::create_symlink("shared/devices.qxtavro", link);
+
+    model->exportDevices({one.id}, link);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    const std::string text = test::readText(folder / "shared" / "devices.qxtavro");
+    ASSERT_EQ(ConfigStore::importProfiles(Bytes(text.begin(), text.end())).size(), 1u);
+    EXPECT_THAT(test::namesIn(folder / "shared"), ElementsAre("devices.qxtavro"));
+}
+
 TEST_F(AppModelTest, AHotKeyTakenEarlierIsAConflictUntilItsHolderIsDisabled)
 {
     auto first = tcpDevice("First", {print(controlF5)});

@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace tavro {
@@ -50,6 +55,30 @@ ino_t inodeOf(const std::filesystem::path& path)
     struct stat status {};
     ::stat(path.c_str(), &status);
     return status.st_ino;
+}
+
+// Whether call ends without anyone opening fifo for writing. If it waits on the FIFO, the
+// FIFO is opened and closed for writing until call ends, so the test fails instead of hanging.
+template <typename Result>
+bool endsWithoutAWriter(std::future<Result>& call, const std::filesystem::path& fifo)
+{
+    using namespace std::chrono_literals;
+    if (call.wait_for(5s) == std::future_status::ready) {
+        return true;
+    }
+    do {
+        if (const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) {
+            ::close(writer);
+        }
+    } while (call.wait_for(50ms) != std::future_status::ready);
+    return false;
+}
+
+void expectLoads(ConfigStore& store, const AppConfig& expected)
+{
+    const auto [config, message] = store.load();
+    EXPECT_EQ(message, std::nullopt);
+    EXPECT_EQ(config, expected);
 }
 
 TEST_F(ConfigStoreTest, MissingFileGivesTheDefaultsAndCreatesNothing)
@@ -169,11 +198,32 @@ TEST_F(ConfigStoreTest, FileThatCannotEvenBeCopiedStaysAndSavingFailsWithTheReas
     EXPECT_EQ(config, AppConfig{});
     ASSERT_TRUE(message);
     EXPECT_THAT(*message, StartsWith("Configuration unreadable, no backup made ("));
-    EXPECT_THAT(*message, HasSubstr("Is a directory"));
+    EXPECT_THAT(*message, HasSubstr("not a regular file"));
 
     EXPECT_THROW(store.save(AppConfig{}), ConfigFileError);
     EXPECT_THAT(namesIn(folder.path()), ElementsAre("config.json")) << "no partial backup, no temporary file";
     EXPECT_EQ(readText(url / "inside"), "kept");
+}
+
+// A FIFO without a writer would block a plain open() for good, and the start with it.
+TEST_F(ConfigStoreTest, FIFOInPlaceOfTheFileIsUnreadableAtOnceAndStays)
+{
+    ASSERT_EQ(::mkfifo(url.c_str(), 0600), 0);
+    ConfigStore store(url, hooks());
+
+    auto loading = std::async(std::launch::async, [&] { return store.load(); });
+    ASSERT_TRUE(endsWithoutAWriter(loading, url)) << "load() waited for a writer";
+    const auto [config, message] = loading.get();
+    EXPECT_EQ(config, AppConfig{});
+    ASSERT_TRUE(message);
+    EXPECT_THAT(*message, StartsWith("Configuration unreadable, no backup made (Could not read “" + url.string()
+                                     + "”: not a regular file)"));
+
+    auto saving = std::async(std::launch::async, [&] { store.save(AppConfig{}); });
+    ASSERT_TRUE(endsWithoutAWriter(saving, url)) << "save() waited for a writer";
+    EXPECT_THROW(saving.get(), ConfigFileError) << "what could not be backed up is not replaced";
+    EXPECT_THAT(namesIn(folder.path()), ElementsAre("config.json"));
+    EXPECT_TRUE(std::filesystem::is_fifo(url));
 }
 
 TEST_F(ConfigStoreTest, SaveCreatesMissingFoldersAndReadsBackEqual)
@@ -218,6 +268,105 @@ TEST_F(ConfigStoreTest, SaveReplacesAtomicallyKeepingPermissionsAndLeavingNoTemp
     EXPECT_EQ(permissionsOf(url), std::filesystem::perms(0640));
     EXPECT_NE(inodeOf(url), oldFile) << "a new file renamed into place, not the old one rewritten";
     EXPECT_THAT(readText(url), HasSubstr("\"launchAtLogin\": true"));
+}
+
+// A configuration kept in a dotfiles folder and linked into place: the link stays, and the
+// file at its end is replaced atomically in its own folder.
+TEST_F(ConfigStoreTest, SaveReplacesTheFileALinkLeadsToAndKeepsTheLink)
+{
+    namespace fs = std::filesystem;
+    const auto target = folder / "dotfiles" / "qx" / "tavro.json";
+    const auto middle = folder / "dotfiles" / "links" / "middle";
+    const struct {
+        const char* name;
+        std::vector<std::pair<fs::path, fs::path>> links; // where, to what
+        bool targetExists;
+    } cases[] = {
+        {"absolute", {{url, target}}, true},
+        {"relative", {{url, "dotfiles/qx/tavro.json"}}, true},
+        {"chain through ..", {{url, "dotfiles/links/middle"}, {middle, "../qx/tavro.json"}}, true},
+        {"to nothing yet", {{url, target}}, false},
+    };
+    const AppConfig config{.devices = testing::sampleProfiles()};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder / "dotfiles");
+        fs::remove(url);
+        fs::create_directories(target.parent_path());
+        fs::create_directories(middle.parent_path());
+        for (const auto& [where, to] : c.links) {
+            fs::create_symlink(to, where);
+        }
+        if (c.targetExists) {
+            writeText(target, "{}");
+        }
+        const auto oldFile = inodeOf(target);
+        ConfigStore store(url, hooks());
+        store.save(config);
+
+        for (const auto& [where, to] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(where)) << where;
+            EXPECT_EQ(fs::read_symlink(where), to);
+        }
+        if (c.targetExists) {
+            EXPECT_NE(inodeOf(target), oldFile) << "a new file renamed into place";
+        }
+        expectLoads(store, config);
+        EXPECT_THAT(namesIn(target.parent_path()), ElementsAre("tavro.json")) << "no temporary file left";
+        EXPECT_THAT(namesIn(folder.path()), ElementsAre("config.json", "dotfiles"));
+    }
+
+    // A link that leads back to itself has no file to replace.
+    fs::remove(url);
+    fs::create_symlink("config.json", url);
+    try {
+        ConfigStore(url).save(config);
+        ADD_FAILURE() << "saved through a loop of links";
+    } catch (const ConfigFileError& error) {
+        EXPECT_EQ(error.error(), ELOOP);
+    }
+    EXPECT_TRUE(fs::is_symlink(url));
+}
+
+// A save cut short (the process killed) leaves its temporary file; the next start removes
+// it, and only files named like it, beside the file that the store replaces.
+TEST_F(ConfigStoreTest, LoadRemovesOnlyTheStoresOwnLeftoverTemporaryFiles)
+{
+    namespace fs = std::filesystem;
+    const std::vector<std::string> leftovers = {".config.json.0A1B2C3D.tmp", ".config.json.FFFFFFFF.tmp"};
+    const std::vector<std::string> others = {
+        ".config.json.tmp",          ".config.json.0A1B2C3.tmp",      ".config.json.0A1B2C3D4.tmp",
+        ".config.json.0A1B2C3G.tmp", ".config.json.0A1B2C3D.tmp.keep", "config.json.0A1B2C3D.tmp",
+        ".other.json.0A1B2C3D.tmp",  ".config.json.0A1B2C3D.json",    "notes.txt",
+    };
+    for (const auto& name : leftovers) {
+        writeText(folder / name, "{\"devices\": [");
+    }
+    for (const auto& name : others) {
+        writeText(folder / name, "kept");
+    }
+    // Named like a leftover, but not a file the store writes.
+    fs::create_directory(folder / ".config.json.12345678.tmp");
+    fs::create_symlink("notes.txt", folder / ".config.json.87654321.tmp");
+
+    ConfigStore store(url, hooks());
+    expectLoads(store, AppConfig{}); // no configuration yet: the first save was cut short
+    auto expected = others;
+    expected.push_back(".config.json.12345678.tmp");
+    expected.push_back(".config.json.87654321.tmp");
+    std::ranges::sort(expected);
+    EXPECT_EQ(namesIn(folder.path()), expected);
+    for (const auto& name : others) {
+        EXPECT_EQ(readText(folder / name), "kept") << name;
+    }
+
+    // Through a link, the leftovers lie beside the file it leads to.
+    fs::create_directories(folder / "dotfiles");
+    writeText(folder / "dotfiles" / "tavro.json", "{}");
+    writeText(folder / "dotfiles" / ".tavro.json.0A1B2C3D.tmp", "{");
+    fs::create_symlink("dotfiles/tavro.json", url);
+    expectLoads(store, AppConfig{});
+    EXPECT_THAT(namesIn(folder / "dotfiles"), ElementsAre("tavro.json"));
 }
 
 TEST_F(ConfigStoreTest, FailedSaveNamesThePathAndReasonAndLeavesNothingBehind)

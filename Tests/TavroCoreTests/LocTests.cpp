@@ -125,10 +125,23 @@ TEST(LocFill, ReplacesNamedPlaceholders)
         {"{label}: not connected", {}, "{label}: not connected"},
         // A name that does not occur changes nothing.
         {"disconnected ({reason})", {{"reason", "x"}, {"extra", "y"}}, "disconnected (x)"},
-        // An inserted value is not searched again for the same name.
+        // An inserted value is never searched again, whatever names it holds.
         {"Opening {path}", {{"path", "/dev/cu.{a}"}}, "Opening /dev/cu.{a}"},
         {"{n}{n}", {{"n", "{n}"}}, "{n}{n}"},
         {"{n}", {{"n", "x{n}"}}, "x{n}"},
+        {"Output {name}: {value}{errors}",
+         {{"name", "Scale {value}"}, {"value", "3.5 g"}, {"errors", ""}},
+         "Output Scale {value}: 3.5 g"},
+        {"Output {name}: {value}{errors}",
+         {{"name", "{errors}"}, {"value", "{name}"}, {"errors", " Errors: {value}"}},
+         "Output {errors}: {name} Errors: {value}"},
+        {"Start {app}, {devices} devices, configuration {path}, {templates} templates",
+         {{"app", "qx Tavro"}, {"devices", "2"}, {"path", "/home/ada/{templates}/config.json"}, {"templates", "17"}},
+         "Start qx Tavro, 2 devices, configuration /home/ada/{templates}/config.json, 17 templates"},
+        // A value that opens or closes a brace completes no placeholder with the text around it.
+        {"{a}b}", {{"a", "{"}, {"b", "x"}}, "{b}"},
+        {"{a{b}", {{"a", "y"}, {"b", "}"}}, "{a}"},
+        {"[{a}][{b}]", {{"a", "}{"}, {"b", ""}}, "[}{][]"},
         // Every occurrence, several names.
         {"The first time {app} writes, may {app} go on?", {{"app", "qx Tavro"}},
          "The first time qx Tavro writes, may qx Tavro go on?"},

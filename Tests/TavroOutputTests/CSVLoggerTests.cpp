@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -171,6 +174,32 @@ TEST(CSVLoggerFileURL, DayIsTheLocalDay)
     EXPECT_EQ(CSVLogger::line(reading, DecimalOut::dot).row.substr(0, 24), "2024-05-01T22:30:00.000Z");
 }
 
+// Writes of this process beyond bytes of a file fail for as long as it lives, the way a
+// full disk makes them fail: the write that crosses the limit is cut short and the next one
+// fails (EFBIG; SIGXFSZ is ignored meanwhile so that it comes back as an error).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &old_), 0);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
 class CSVLoggerFiles : public ::testing::Test {
 protected:
     UserFolders folders() const { return {.home = root_ / "home", .documents = root_ / "Documents"}; }
@@ -221,6 +250,43 @@ TEST_F(CSVLoggerFiles, ExistingFilesAreOnlyAppendedTo)
         writeText(file, before);
         EXPECT_EQ(emit(profile(root_.string())), std::nullopt);
         EXPECT_EQ(readText(file), before + row(numeric("12.50")));
+    }
+}
+
+// A row is written whole or not at all, so the next row never continues a fragment.
+TEST_F(CSVLoggerFiles, WriteThatFailsPartWayLeavesNoPartOfTheRow)
+{
+    const auto file = root_ / "Scale.csv";
+    const std::string header = bom + englishHeader + "\r\n";
+    const std::string first = row(numeric("12.50"));
+    const struct {
+        const char* name;
+        std::optional<std::string> before; // none: no file yet
+        std::size_t limit;
+        std::optional<std::string> afterFailure; // none: no file
+    } cases[] = {
+        {"row cut short", header + first, header.size() + first.size() + 10, header + first},
+        {"no room for the row", header + first, header.size() + first.size(), header + first},
+        {"row cut short in a new file", std::nullopt, header.size() + 5, header},
+        {"header cut short", std::nullopt, 2, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (c.before) {
+            writeText(file, *c.before);
+        }
+        {
+            const FileSizeLimit limit(c.limit);
+            const auto reason = emit(profile(root_.string()));
+            ASSERT_TRUE(reason.has_value());
+            EXPECT_EQ(*reason, "Could not write “" + file.string() + "”: File too large");
+        }
+        EXPECT_EQ(std::filesystem::exists(file), c.afterFailure.has_value());
+        EXPECT_EQ(readText(file), c.afterFailure.value_or(""));
+
+        EXPECT_EQ(emit(profile(root_.string()), numeric("13")), std::nullopt);
+        EXPECT_EQ(readText(file), c.afterFailure.value_or(header) + row(numeric("13")));
     }
 }
 
