@@ -280,6 +280,8 @@ const Table& germanTable()
         {"Typing paused", "Tippen pausiert"},
         {"Accessibility permission missing", "Recht \"Bedienungshilfen\" fehlt"},
         {"Password field active, not typed", "Passwortfeld aktiv, nicht getippt"},
+        {"Window or menu of this program active, not typed",
+         "Fenster oder Menü dieses Programms aktiv, nicht getippt"},
         {"Target application not in foreground ({id})", "Zielprogramm nicht im Vordergrund ({id})"},
 
         // CSV header
