@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ForeignWindow.hpp"
+#include "OtherClientWindow.hpp"
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -37,7 +39,7 @@ const Reading weight{.value = *Decimal::parsePlain("12.34"), .text = "12.34", .s
 
 // The typer as the program has it: real keys through XTest, refusing while the keyboard is
 // with this process's own windows, as Qt and the X server tell. "Another program" is a
-// window of another X client.
+// window of another X client that names another process of this host as its maker.
 class OwnWindows : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { desktop = new XvfbApplication; }
@@ -54,7 +56,7 @@ protected:
         ASSERT_TRUE(desktop->server().running()) << desktop->server().error();
         keyboard = std::make_unique<X11Keyboard>(loop, desktop->server().display());
         typer = std::make_unique<KeystrokeTyper>(loop, *keyboard, pasteboard, [this] { return own.haveKeyboard(); });
-        other = std::make_unique<ForeignWindow>(desktop->server().display());
+        other = std::make_unique<OtherClientWindow>(desktop->server().display(), ::getppid());
         ASSERT_TRUE(other->connected());
     }
 
@@ -77,7 +79,7 @@ protected:
     QtOwnWindows own;
     std::unique_ptr<X11Keyboard> keyboard;
     std::unique_ptr<KeystrokeTyper> typer;
-    std::unique_ptr<ForeignWindow> other;
+    std::unique_ptr<OtherClientWindow> other;
 };
 
 TEST_F(OwnWindows, AnotherProgramsWindowGetsTheReadingAtOnceWhenTheFocusLeavesOurs)
@@ -123,6 +125,14 @@ TEST_F(OwnWindows, RefusedWhileOurWindowOrMenuHasTheKeyboard)
         expectNothingArrives();
         EXPECT_EQ(path->text().toStdString(), "");
         EXPECT_TRUE(sheet.isVisible()) << "Enter pressed Add";
+    }
+    {
+        SCOPED_TRACE("a window of ours that Qt does not know, as a desktop theme's file chooser");
+        OtherClientWindow chooser(desktop->server().display(), ::getpid());
+        chooser.focus();
+        EXPECT_EQ(emitAndWait(), refused);
+        expectNothingArrives();
+        EXPECT_EQ(chooser.typed(), "");
     }
     {
         SCOPED_TRACE("our menu, open over another program's window");
