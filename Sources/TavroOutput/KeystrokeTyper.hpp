@@ -48,8 +48,8 @@ public:
 
     // Refuses (typing paused, no permission to post events, secure input on, the keyboard
     // with this program's own windows or menus, an application in front that the profile
-    // does not allow), else renders the template, waits up to
-    // 50 x 20 ms for the user to let go of modifier keys, and types or pastes.
+    // does not allow), else renders the template, waits up to 50 x 20 ms for the user to
+    // let go of modifier keys, and types or pastes.
     void emit(const Reading& reading, const DeviceProfile& profile, std::int64_t counter, Done done) override;
 
     // Key events: text in chunks of at most 20 UTF-16 units, each followed by a pause of
