@@ -32,7 +32,11 @@ DesktopPlatform::DesktopPlatform()
 
 Platform DesktopPlatform::platform()
 {
-    return Platform{.loop = loop_, .keyboard = keyboard_, .pasteboard = pasteboard_, .scripts = scripts_};
+    return Platform{.loop = loop_,
+                    .keyboard = keyboard_,
+                    .pasteboard = pasteboard_,
+                    .scripts = scripts_,
+                    .ownWindowsHaveKeyboard = [this] { return ownWindows_.haveKeyboard(); }};
 }
 
 } // namespace tavro

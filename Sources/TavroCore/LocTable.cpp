@@ -144,8 +144,8 @@ const Table& germanTable()
         {"Method", "Methode"},
         {"Keystroke input", "Tastatureingabe"},
         {"Paste (Clipboard)", "Einfügen (Zwischenablage)"},
-        {"Only in these applications (bundle IDs, comma-separated; empty = all)",
-         "Nur in diesen Programmen (Bundle-IDs, kommagetrennt; leer = alle)"},
+        {"Only in these applications (window classes, comma-separated; empty = all)",
+         "Nur in diesen Programmen (Fensterklassen, kommagetrennt; leer = alle)"},
         {"Quick add:", "Schnell hinzufügen:"},
         {"Write directly to Excel/Numbers (no typing)", "Direkt in Excel/Numbers schreiben (ohne Tippen)"},
         {"Application", "Programm"},
@@ -280,6 +280,8 @@ const Table& germanTable()
         {"Typing paused", "Tippen pausiert"},
         {"Accessibility permission missing", "Recht \"Bedienungshilfen\" fehlt"},
         {"Password field active, not typed", "Passwortfeld aktiv, nicht getippt"},
+        {"Window or menu of this program active, not typed",
+         "Fenster oder Menü dieses Programms aktiv, nicht getippt"},
         {"Target application not in foreground ({id})", "Zielprogramm nicht im Vordergrund ({id})"},
 
         // CSV header

@@ -36,7 +36,8 @@ std::shared_ptr<Engine> Engine::create(Platform platform, AppConfig config, std:
 Engine::Engine(Token, Platform platform, AppConfig config, std::optional<Sinks> sinks)
     : platform_(std::move(platform)),
       config_(std::move(config)),
-      typer_(std::make_shared<KeystrokeTyper>(platform_.loop, platform_.keyboard, platform_.pasteboard, platform_.clock)),
+      typer_(std::make_shared<KeystrokeTyper>(platform_.loop, platform_.keyboard, platform_.pasteboard,
+                                              platform_.ownWindowsHaveKeyboard, platform_.clock)),
       enumerator_(platform_.makePortEnumerator()),
       output_(
           platform_.loop,

@@ -44,8 +44,14 @@ bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 } // namespace
 
-KeystrokeTyper::KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pasteboard& pasteboard, Clock clock)
-    : loop_(loop), keyboard_(keyboard), pasteboard_(pasteboard), clock_(std::move(clock)), name_(Loc::loc("Typing"))
+KeystrokeTyper::KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pasteboard& pasteboard,
+                               OwnWindowsHaveKeyboard ownWindowsHaveKeyboard, Clock clock)
+    : loop_(loop),
+      keyboard_(keyboard),
+      pasteboard_(pasteboard),
+      ownWindowsHaveKeyboard_(std::move(ownWindowsHaveKeyboard)),
+      clock_(std::move(clock)),
+      name_(Loc::loc("Typing"))
 {
 }
 
@@ -67,6 +73,11 @@ std::optional<std::string> KeystrokeTyper::refusal(const TypingOutput& typing)
     }
     if (keyboard_.secureInputEnabled()) {
         return Loc::loc("Password field active, not typed");
+    }
+    // A reading typed into the program's own form or menu would fill in its fields or
+    // press its buttons.
+    if (ownWindowsHaveKeyboard_()) {
+        return Loc::loc("Window or menu of this program active, not typed");
     }
     if (!typing.onlyWhenFrontmost.empty()) {
         const Text identifier = keyboard_.frontmostApplication().value_or(std::string());

@@ -26,9 +26,12 @@ namespace tavro {
 class KeystrokeTyper final : public OutputSink {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
+    // Whether keys typed now would reach this program's own windows or menus.
+    using OwnWindowsHaveKeyboard = std::function<bool()>;
 
     // The clock gives the time of the template's date and time placeholders.
     KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pasteboard& pasteboard,
+                   OwnWindowsHaveKeyboard ownWindowsHaveKeyboard = [] { return false; },
                    Clock clock = std::chrono::system_clock::now);
     // Drops an emit in progress (its done is never called) and puts a clipboard that a
     // paste has replaced back at once.
@@ -43,9 +46,10 @@ public:
     bool paused() const { return paused_; }
     void setPaused(bool paused) { paused_ = paused; }
 
-    // Refuses (typing paused, no permission to post events, secure input on, an application
-    // in front that the profile does not allow), else renders the template, waits up to
-    // 50 x 20 ms for the user to let go of modifier keys, and types or pastes.
+    // Refuses (typing paused, no permission to post events, secure input on, the keyboard
+    // with this program's own windows or menus, an application in front that the profile
+    // does not allow), else renders the template, waits up to 50 x 20 ms for the user to
+    // let go of modifier keys, and types or pastes.
     void emit(const Reading& reading, const DeviceProfile& profile, std::int64_t counter, Done done) override;
 
     // Key events: text in chunks of at most 20 UTF-16 units, each followed by a pause of
@@ -83,6 +87,7 @@ private:
     MainLoop& loop_;
     KeyboardEvents& keyboard_;
     Pasteboard& pasteboard_;
+    OwnWindowsHaveKeyboard ownWindowsHaveKeyboard_;
     Clock clock_;
     std::string name_;
     bool paused_ = false;

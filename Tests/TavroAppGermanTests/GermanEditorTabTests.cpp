@@ -17,12 +17,17 @@ namespace {
 using test::child;
 
 // German texts and the German decimal comma of this program's locale.
-TEST(GermanEditorTabs, TypingPreviewUsesTheSystemComma)
+TEST(GermanEditorTabs, TypingTextsAreGermanAndThePreviewUsesTheSystemComma)
 {
     DraftHolder draft(DeviceProfile{.name = "Waage", .source = SourceKind::Serial{}});
     OutputTab tab(draft, nullptr);
     EXPECT_EQ(child<QComboBox>(tab, "typingSeparator").itemText(0), "wie System (,)");
     EXPECT_EQ(child<QLabel>(tab, "preview").text(), "12,34⏎");
+    auto* applications = &child<QWidget>(tab, "applications");
+    auto* form = qobject_cast<QFormLayout*>(applications->parentWidget()->layout());
+    auto* label = qobject_cast<QLabel*>(form->labelForField(applications));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Nur in diesen Programmen (Fensterklassen, kommagetrennt; leer = alle)");
 }
 
 TEST(GermanEditorTabs, NewCommandsHaveAGermanName)

@@ -99,22 +99,30 @@ TEST_F(OutputTabTest, LimitsAreTypedNumbers)
 
 TEST_F(OutputTabTest, ApplicationListAndQuickAdd)
 {
+    // A list stored with a bundle identifier shows it and keeps it.
     profile.output.typing->onlyWhenFrontmost = {"com.apple.TextEdit"};
     open(profile);
     auto* applications = &child<QLineEdit>(*tab, "applications");
     EXPECT_EQ(applications->text(), "com.apple.TextEdit");
+    EXPECT_EQ(output().typing->onlyWhenFrontmost, std::vector<Text>{"com.apple.TextEdit"});
 
     test::typeFocused(*applications, " com.a ,, com.b, ");
     EXPECT_EQ(output().typing->onlyWhenFrontmost, (std::vector<Text>{"com.a", "com.b"}));
     EXPECT_EQ(applications->text(), " com.a ,, com.b, ");
 
-    child<QAbstractButton>(*tab, "quickAddExcel").click();
-    child<QAbstractButton>(*tab, "quickAddExcel").click();
-    test::typeFocused(*applications, "com.apple.TextEdit, ");
-    child<QAbstractButton>(*tab, "quickAddTextEdit").click();
-    child<QAbstractButton>(*tab, "quickAddNumbers").click();
-    EXPECT_EQ(output().typing->onlyWhenFrontmost, (std::vector<Text>{"com.apple.TextEdit", "com.apple.iWork.Numbers"}));
-    EXPECT_EQ(applications->text(), "com.apple.TextEdit, com.apple.iWork.Numbers");
+    // Each button adds the window class that the program's windows carry, once.
+    EXPECT_EQ(child<QAbstractButton>(*tab, "quickAddCalc").text(), "LibreOffice Calc");
+    EXPECT_EQ(child<QAbstractButton>(*tab, "quickAddGnumeric").text(), "Gnumeric");
+    EXPECT_EQ(child<QAbstractButton>(*tab, "quickAddGedit").text(), "gedit");
+    child<QAbstractButton>(*tab, "quickAddCalc").click();
+    child<QAbstractButton>(*tab, "quickAddCalc").click();
+    test::typeFocused(*applications, "Gedit, ");
+    child<QAbstractButton>(*tab, "quickAddGedit").click();
+    child<QAbstractButton>(*tab, "quickAddGnumeric").click();
+    EXPECT_EQ(output().typing->onlyWhenFrontmost, (std::vector<Text>{"Gedit", "Gnumeric"}));
+    EXPECT_EQ(applications->text(), "Gedit, Gnumeric");
+    child<QAbstractButton>(*tab, "quickAddCalc").click();
+    EXPECT_EQ(output().typing->onlyWhenFrontmost, (std::vector<Text>{"Gedit", "Gnumeric", "libreoffice-calc"}));
 }
 
 TEST_F(OutputTabTest, SwitchingAnOutputOffAndOnStartsFromItsDefaults)

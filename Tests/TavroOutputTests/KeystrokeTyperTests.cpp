@@ -149,6 +149,7 @@ struct RefusalCase {
     bool paused;
     bool permission;
     bool secure;
+    bool ownWindows; // this program's window or menu has the keyboard
     std::optional<std::string> frontmost;
     std::vector<Text> allowed;
     std::optional<std::string> expected; // reason, or absent
@@ -162,27 +163,32 @@ TEST_F(TyperTest, ChecksInOrderWithTheirReasons)
         return Loc::loc("Target application not in foreground ({id})", {{"id", id}});
     };
     const std::vector<RefusalCase> cases{
-        {"no typing output, even paused", false, true, false, true, {}, {"x"}, std::nullopt, false, false},
-        {"paused decides first", true, true, false, true, {}, {"x"}, Loc::loc("Typing paused"), false, false},
-        {"no permission", true, false, false, true, {}, {"x"}, Loc::loc("Accessibility permission missing"), false,
-         false},
-        {"secure input", true, false, true, true, {}, {"x"}, Loc::loc("Password field active, not typed"), false,
-         false},
-        {"letter case differs", true, false, true, false, "org.Example.Calc", {"org.example.calc"},
+        {"no typing output, even paused", false, true, false, true, true, {}, {"x"}, std::nullopt, false, false},
+        {"paused decides first", true, true, false, true, true, {}, {"x"}, Loc::loc("Typing paused"), false, false},
+        {"no permission", true, false, false, true, true, {}, {"x"}, Loc::loc("Accessibility permission missing"),
+         false, false},
+        {"secure input", true, false, true, true, true, {}, {"x"}, Loc::loc("Password field active, not typed"),
+         false, false},
+        {"our own window or menu, also for an allowed application", true, false, true, false, true, "Calc", {"Calc"},
+         Loc::loc("Window or menu of this program active, not typed"), false, false},
+        {"letter case differs", true, false, true, false, false, "org.Example.Calc", {"org.example.calc"},
          notInFront("org.Example.Calc"), false, true},
-        {"nothing in front", true, false, true, false, std::nullopt, {"calc"}, notInFront(""), false, true},
-        {"nothing in front, empty entry admits", true, false, true, false, std::nullopt, {"calc", ""}, std::nullopt,
-         true, true},
-        {"second entry matches", true, false, true, false, "Calc", {"Writer", "Calc"}, std::nullopt, true, true},
-        {"entries are not trimmed", true, false, true, false, "Calc", {" Calc"}, notInFront("Calc"), false, true},
-        {"empty list admits all without asking", true, false, true, false, std::nullopt, {}, std::nullopt, true, false},
+        {"nothing in front", true, false, true, false, false, std::nullopt, {"calc"}, notInFront(""), false, true},
+        {"nothing in front, empty entry admits", true, false, true, false, false, std::nullopt, {"calc", ""},
+         std::nullopt, true, true},
+        {"second entry matches", true, false, true, false, false, "Calc", {"Writer", "Calc"}, std::nullopt, true,
+         true},
+        {"entries are not trimmed", true, false, true, false, false, "Calc", {" Calc"}, notInFront("Calc"), false,
+         true},
+        {"empty list admits all without asking", true, false, true, false, false, std::nullopt, {}, std::nullopt,
+         true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         Recorder local;
         FakeKeyboard fakeKeyboard(local);
         FakePasteboard fakePasteboard(local);
-        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
+        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard, [&c] { return c.ownWindows; });
         localTyper.setPaused(c.paused);
         fakeKeyboard.permission = c.permission;
         fakeKeyboard.secure = c.secure;

@@ -2,11 +2,13 @@
 // Bool, KeyPress) that clash with them.
 #include "Support/TempFolder.hpp"
 #include "TavroConfig/ConfigStore.hpp"
+#include "TavroCore/Loc.hpp"
 #include "TavroCore/TemplateLibrary.hpp"
 #include "TavroSimKit/PTYSimulator.hpp"
 #include "TavroSimKit/SimModels.hpp"
 #include "TavroTypingTests/TextFieldWindow.hpp"
 
+#include <QApplication>
 #include <QProcess>
 
 #include <gmock/gmock.h>
@@ -17,6 +19,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace tavro {
 namespace {
@@ -24,6 +27,20 @@ namespace {
 using ::testing::HasSubstr;
 
 const HotKeySpec controlF5{.keyCode = 96, .carbonModifiers = 4096, .display = "⌃F5"};
+
+// A balance on the simulator's port whose weight Control+F5 asks for.
+DeviceProfile balanceOn(const std::string& port)
+{
+    const auto templates = TemplateLibrary::builtIn();
+    const auto mtsics = std::ranges::find(templates, Text("mettler-mtsics"), &DeviceTemplate::id);
+    if (mtsics == templates.end()) {
+        throw std::runtime_error("no built-in template mettler-mtsics");
+    }
+    DeviceProfile profile = mtsics->makeProfile(Text("Balance"), SourceKind::Serial{.path = port});
+    EXPECT_EQ(profile.triggers.at(0).command, Text("SI\\r\\n"));
+    profile.triggers.at(0).hotKey = controlF5;
+    return profile;
+}
 
 TEST_F(ProgramTest, ASecondStartReopensTheFirstAndSigtermEndsItCleanly)
 {
@@ -48,14 +65,7 @@ TEST_F(ProgramTest, AHotKeyAsksTheBalanceWhoseWeightIsTypedAndLogged)
 {
     const auto weight = std::make_shared<WeightState>(12.34, 0, 0, 1000000);
     const auto balance = PTYSimulator::create(*SimModels::named("mtsics"), weight);
-    const std::string port = balance->start();
-
-    const auto templates = TemplateLibrary::builtIn();
-    const auto mtsics = std::ranges::find(templates, Text("mettler-mtsics"), &DeviceTemplate::id);
-    ASSERT_NE(mtsics, templates.end());
-    DeviceProfile profile = mtsics->makeProfile(Text("Balance"), SourceKind::Serial{.path = port});
-    ASSERT_EQ(profile.triggers[0].command, Text("SI\\r\\n"));
-    profile.triggers[0].hotKey = controlF5;
+    DeviceProfile profile = balanceOn(balance->start());
     profile.output.csv = CSVOutput{.folder = (folder / "csv").string()};
     ConfigStore(configFile).save(AppConfig{.devices = {profile}});
 
@@ -73,6 +83,34 @@ TEST_F(ProgramTest, AHotKeyAsksTheBalanceWhoseWeightIsTypedAndLogged)
     const std::string csv = test::readText(folder / "csv" / csvFiles[0]);
     EXPECT_EQ(std::ranges::count(csv, '\n'), 2) << csv; // the header and one row
     EXPECT_THAT(csv, HasSubstr("12.34"));
+
+    endAndExpectEnd(program, [this] { return logLines(); });
+}
+
+// The weight asked for while the program's own settings window has the keyboard is
+// refused, not typed into the settings.
+TEST_F(ProgramTest, AWeightIsNotTypedIntoTheProgramsOwnWindow)
+{
+    const auto weight = std::make_shared<WeightState>(12.34, 0, 0, 1000000);
+    const auto balance = PTYSimulator::create(*SimModels::named("mtsics"), weight);
+    ConfigStore(configFile).save(AppConfig{.devices = {balanceOn(balance->start())}});
+
+    TextFieldWindow field;
+    ASSERT_TRUE(field.showFocused());
+    QProcess& program = start();
+    ASSERT_TRUE(waitUntilLaunched());
+    start(); // brings the running program's settings window up, with the keyboard
+    ASSERT_TRUE(runEventsUntil([] { return QApplication::activeWindow() == nullptr; }, 10000));
+    ASSERT_TRUE(windowShown(display, "qx Tavro – Settings"));
+    press({XK_Control_L}, XK_F5);
+
+    const std::string reason = Loc::loc("Typing") + ": " + Loc::loc("Window or menu of this program active, not typed");
+    const std::string refused =
+        Loc::loc("Output {name}: {value}{errors}", {{"name", "Balance"},
+                                                    {"value", "12.34 g"},
+                                                    {"errors", Loc::loc(" Errors: {errors}", {{"errors", reason}})}});
+    EXPECT_TRUE(runEventsUntil([&] { return logged(refused) == 1; }, 10000)) << refused;
+    EXPECT_EQ(field.text().toStdString(), "");
 
     endAndExpectEnd(program, [this] { return logLines(); });
 }

@@ -182,22 +182,27 @@ void OutputTab::buildTyping(FormSection& section)
         });
     });
     typingRows_ << TabSupport::addRow(
-        section, locText("Only in these applications (bundle IDs, comma-separated; empty = all)"), applications_);
+        section, locText("Only in these applications (window classes, comma-separated; empty = all)"), applications_);
 
     auto* quickAddRow = new QWidget;
     auto* quickAddLine = new QHBoxLayout(quickAddRow);
     quickAddLine->setContentsMargins(0, 0, 0, 0);
     quickAddLine->addWidget(Form::note(QStringLiteral("quickAddLabel"), locText("Quick add:")));
-    const std::pair<const char*, const char*> applications[] = {
-        {"Excel", "com.microsoft.Excel"},
-        {"Numbers", "com.apple.iWork.Numbers"},
-        {"TextEdit", "com.apple.TextEdit"},
+    // The class (the second string of WM_CLASS) of each program's document windows.
+    const struct {
+        const char* name;
+        const char* label;
+        const char* windowClass;
+    } applications[] = {
+        {"Calc", "LibreOffice Calc", "libreoffice-calc"},
+        {"Gnumeric", "Gnumeric", "Gnumeric"},
+        {"Gedit", "gedit", "Gedit"},
     };
-    for (const auto& [label, bundleID] : applications) {
+    for (const auto& [name, label, windowClass] : applications) {
         auto* button = new QPushButton(QString::fromLatin1(label));
-        button->setObjectName(QStringLiteral("quickAdd%1").arg(QString::fromLatin1(label)));
+        button->setObjectName(QStringLiteral("quickAdd%1").arg(QString::fromLatin1(name)));
         TextStyle::makeSmall(button);
-        connect(button, &QPushButton::clicked, this, [this, id = bundleID] { quickAdd(id); });
+        connect(button, &QPushButton::clicked, this, [this, windowClass] { quickAdd(windowClass); });
         quickAddLine->addWidget(button);
     }
     quickAddLine->addStretch(1);
@@ -356,14 +361,14 @@ void OutputTab::editFilter(const std::function<void(FilterRule&)>& change)
     draft_.edit([&change](DeviceProfile& profile) { change(profile.output.filter); });
 }
 
-void OutputTab::quickAdd(const char* bundleID)
+void OutputTab::quickAdd(const char* windowClass)
 {
-    editOutput(&OutputRule::typing, [bundleID](TypingOutput& typing) {
+    editOutput(&OutputRule::typing, [windowClass](TypingOutput& typing) {
         auto& list = typing.onlyWhenFrontmost;
         const bool present = std::any_of(list.begin(), list.end(),
-                                         [bundleID](const Text& entry) { return entry.str() == bundleID; });
+                                         [windowClass](const Text& entry) { return entry.str() == windowClass; });
         if (!present) {
-            list.emplace_back(bundleID);
+            list.emplace_back(windowClass);
         }
     });
 }

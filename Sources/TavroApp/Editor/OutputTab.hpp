@@ -47,7 +47,7 @@ private:
     void editOutput(std::optional<Output> OutputRule::*output, const Change& change);
     void editFilter(const std::function<void(FilterRule&)>& change);
 
-    void quickAdd(const char* bundleID);
+    void quickAdd(const char* windowClass);
     void chooseFolder();
 
     DraftHolder& draft_;
