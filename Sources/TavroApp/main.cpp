@@ -18,13 +18,13 @@ using namespace tavro;
 
 int main(int argc, char* argv[])
 {
+    // Before Qt starts any thread, in both modes.
+    TerminationSignals::block();
+
     const std::vector<std::string> arguments(argv, argv + argc);
     if (std::ranges::find(arguments, "--render-site") != arguments.end()) {
         return SiteRenderer::run(arguments);
     }
-
-    // Before Qt starts any thread.
-    TerminationSignals::block();
 
     QApplication app(argc, argv);
     // The program lives in the tray: closing its windows does not end it.
@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
     }
 
     DesktopPlatform desktop;
-    TerminationSignals signals(desktop.loop(), [] { QCoreApplication::quit(); });
+    TerminationSignals signals(desktop.loop(), [](int) { QCoreApplication::quit(); });
     AppDelegate delegate(desktop.platform(), {.hotKeys = HotKeyCenter::shared(), .loginItem = desktop.loginItem()});
     instance.onReopen = [&delegate] { delegate.reopen(); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });
