@@ -3,7 +3,9 @@
 #include "TavroApp/SingleInstance.hpp"
 #include "TavroApp/Site/SiteRenderer.hpp"
 #include "TavroApp/TerminationSignals.hpp"
+#include "TavroAppModel/AppModel.hpp"
 #include "TavroConfig/DevelopmentBuild.hpp"
+#include "TavroCore/Loc.hpp"
 #include "TavroEngine/HotKeyCenter.hpp"
 
 #include <QApplication>
@@ -34,10 +36,12 @@ int main(int argc, char* argv[])
     switch (instance.claim()) {
     case SingleInstance::Claim::first:
         break;
-    case SingleInstance::Claim::reopenSent:
+    case SingleInstance::Claim::reopened:
         return 0;
     case SingleInstance::Claim::noAnswer:
-        std::fputs("qx Tavro is already running but does not answer.\n", stderr);
+        std::fputs((Loc::loc("{app} is already running but does not answer.",
+                             {{"app", std::string(AppModel::defaultAppName)}}) + "\n").c_str(),
+                   stderr);
         return 1;
     }
 
