@@ -1,5 +1,6 @@
 #include "TavroApp/AppDelegate.hpp"
 #include "TavroApp/DesktopPlatform.hpp"
+#include "TavroApp/QtTranslations.hpp"
 #include "TavroApp/SingleInstance.hpp"
 #include "TavroApp/Site/SiteRenderer.hpp"
 #include "TavroApp/TerminationSignals.hpp"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    QtTranslations::install();
     // The program lives in the tray: closing its windows does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

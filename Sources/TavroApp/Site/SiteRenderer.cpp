@@ -2,6 +2,7 @@
 
 #include "TavroApp/DesktopPlatform.hpp"
 #include "TavroApp/Monitor/MonitorView.hpp"
+#include "TavroApp/QtTranslations.hpp"
 #include "TavroApp/Settings/AddDeviceSheet.hpp"
 #include "TavroApp/Settings/SettingsView.hpp"
 #include "TavroApp/Site/ImageScaling.hpp"
@@ -74,6 +75,7 @@ void prepareApplication()
         static char name[] = "qx_tavro";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv); // for the rest of the process
+        QtTranslations::install();
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(QApplication::style()->standardPalette());
