@@ -1,5 +1,6 @@
 #include "TavroApp/SingleInstance.hpp"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
 #include <QThread>
@@ -11,26 +12,37 @@ namespace tavro {
 namespace {
 
 constexpr char reopenRequest[] = "reopen\n";
+constexpr char reopenAnswer[] = "reopened\n";
 
-// How long a later start keeps trying to reach the running one, which may itself still be
-// starting (it takes the lock before it listens).
+// How long a later start waits for the running one in all: that one may itself still be
+// starting (it takes the lock before it listens), or it may hang, which is then reported.
 constexpr int answerTimeoutMs = 5000;
 constexpr int retryPauseMs = 100;
 
-bool sendReopen(const QString& socketPath)
+// Whether the running program took the request and answered in time. A running program
+// that does not read (stopped, or stuck) still has its connections queued by the system,
+// so only its answer tells that it reopened.
+bool askToReopen(const QString& socketPath)
 {
-    for (int waited = 0; waited < answerTimeoutMs; waited += retryPauseMs) {
-        QLocalSocket socket;
+    const QDeadlineTimer deadline(answerTimeoutMs);
+    QLocalSocket socket;
+    while (true) {
         socket.connectToServer(socketPath);
         if (socket.waitForConnected(retryPauseMs)) {
-            socket.write(reopenRequest);
-            const bool sent = socket.waitForBytesWritten(answerTimeoutMs);
-            socket.disconnectFromServer();
-            return sent;
+            break;
+        }
+        if (deadline.hasExpired()) {
+            return false;
         }
         QThread::msleep(retryPauseMs);
     }
-    return false;
+    socket.write(reopenRequest);
+    while (!socket.canReadLine()) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            return false;
+        }
+    }
+    return socket.readLine() == reopenAnswer;
 }
 
 } // namespace
@@ -59,7 +71,7 @@ QString SingleInstance::defaultFolder()
 SingleInstance::Claim SingleInstance::claim()
 {
     if (!lock_.tryLock(0)) {
-        return sendReopen(socketPath_) ? Claim::reopenSent : Claim::noAnswer;
+        return askToReopen(socketPath_) ? Claim::reopened : Claim::noAnswer;
     }
     // A socket left by a program that ended without closing it.
     QLocalServer::removeServer(socketPath_);
@@ -78,6 +90,7 @@ void SingleInstance::accept()
             while (socket->canReadLine()) {
                 if (socket->readLine() == reopenRequest && onReopen) {
                     onReopen();
+                    socket->write(reopenAnswer);
                 }
             }
         };

@@ -12,15 +12,15 @@ namespace tavro {
 
 // One running program per user and bundle identifier. The first start holds a lock file
 // and listens on a local socket beside it; a later start finds the lock taken, asks the
-// running program to reopen through the socket and ends.
+// running program to reopen through the socket, waits for its answer and ends.
 class SingleInstance final : public QObject {
 public:
     enum class Claim {
         // This process is the one: it listens from now on.
         first,
-        // Another process runs and was asked to reopen.
-        reopenSent,
-        // Another process holds the lock but did not take the request.
+        // Another process runs and has reopened.
+        reopened,
+        // Another process holds the lock but did not answer within 5 s.
         noAnswer,
     };
 
@@ -33,7 +33,8 @@ public:
 
     Claim claim();
 
-    // Called on the main thread for every reopen request of a later start.
+    // Called on the main thread for every reopen request of a later start, which gets its
+    // answer once this returns.
     std::function<void()> onReopen;
 
 private:

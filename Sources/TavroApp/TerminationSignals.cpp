@@ -29,7 +29,7 @@ void TerminationSignals::block()
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-TerminationSignals::TerminationSignals(MainLoop& loop, std::function<void()> onSignal)
+TerminationSignals::TerminationSignals(MainLoop& loop, std::function<void(int signal)> onSignal)
 {
     const sigset_t set = terminationSet();
     fd_.reset(::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC));
@@ -41,7 +41,7 @@ TerminationSignals::TerminationSignals(MainLoop& loop, std::function<void()> onS
     watch_ = loop.watchFd(fd_.get(), [fd = fd_.get(), onSignal = std::move(onSignal)] {
         signalfd_siginfo info;
         while (::read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-            onSignal();
+            onSignal(static_cast<int>(info.ssi_signo));
         }
     });
 }

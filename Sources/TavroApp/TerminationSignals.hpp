@@ -17,8 +17,8 @@ public:
     // and end the process at once.
     static void block();
 
-    // Calls onSignal on the main loop once per signal that arrives.
-    TerminationSignals(MainLoop& loop, std::function<void()> onSignal);
+    // Calls onSignal on the main loop with the number of each signal that arrives.
+    TerminationSignals(MainLoop& loop, std::function<void(int signal)> onSignal);
     ~TerminationSignals();
 
     TerminationSignals(const TerminationSignals&) = delete;

@@ -1,9 +1,12 @@
 #include "TavroApp/AppDelegate.hpp"
 #include "TavroApp/DesktopPlatform.hpp"
+#include "TavroApp/QtTranslations.hpp"
 #include "TavroApp/SingleInstance.hpp"
 #include "TavroApp/Site/SiteRenderer.hpp"
 #include "TavroApp/TerminationSignals.hpp"
+#include "TavroAppModel/AppModel.hpp"
 #include "TavroConfig/DevelopmentBuild.hpp"
+#include "TavroCore/Loc.hpp"
 #include "TavroEngine/HotKeyCenter.hpp"
 
 #include <QApplication>
@@ -18,15 +21,16 @@ using namespace tavro;
 
 int main(int argc, char* argv[])
 {
+    // Before Qt starts any thread, in both modes.
+    TerminationSignals::block();
+
     const std::vector<std::string> arguments(argv, argv + argc);
     if (std::ranges::find(arguments, "--render-site") != arguments.end()) {
         return SiteRenderer::run(arguments);
     }
 
-    // Before Qt starts any thread.
-    TerminationSignals::block();
-
     QApplication app(argc, argv);
+    QtTranslations::install();
     // The program lives in the tray: closing its windows does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -34,15 +38,17 @@ int main(int argc, char* argv[])
     switch (instance.claim()) {
     case SingleInstance::Claim::first:
         break;
-    case SingleInstance::Claim::reopenSent:
+    case SingleInstance::Claim::reopened:
         return 0;
     case SingleInstance::Claim::noAnswer:
-        std::fputs("qx Tavro is already running but does not answer.\n", stderr);
+        std::fputs((Loc::loc("{app} is already running but does not answer.",
+                             {{"app", std::string(AppModel::defaultAppName)}}) + "\n").c_str(),
+                   stderr);
         return 1;
     }
 
     DesktopPlatform desktop;
-    TerminationSignals signals(desktop.loop(), [] { QCoreApplication::quit(); });
+    TerminationSignals signals(desktop.loop(), [](int) { QCoreApplication::quit(); });
     AppDelegate delegate(desktop.platform(), {.hotKeys = HotKeyCenter::shared(), .loginItem = desktop.loginItem()});
     instance.onReopen = [&delegate] { delegate.reopen(); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });

@@ -4,17 +4,13 @@
 
 namespace tavro::Loc {
 
-namespace {
-
 // Decided once: a change of the user's languages takes effect at the next start, and texts
 // already shown never switch language halfway through a run.
-const std::optional<std::string>& currentLanguage()
+const std::optional<std::string>& language()
 {
-    static const std::optional<std::string> language = chooseLanguage(preferredLanguages());
-    return language;
+    static const std::optional<std::string> chosen = chooseLanguage(preferredLanguages());
+    return chosen;
 }
-
-} // namespace
 
 std::optional<std::string> chooseLanguage(const std::vector<std::string>& preferred)
 {
@@ -65,7 +61,7 @@ std::string fill(std::string_view text, const std::map<std::string, std::string>
 
 std::string loc(std::string_view key)
 {
-    return lookup(key, currentLanguage());
+    return lookup(key, language());
 }
 
 std::string loc(std::string_view key, const std::map<std::string, std::string>& values)

@@ -25,6 +25,10 @@ std::string loc(std::string_view key);
 // the text is replaced by value (see fill()). A placeholder the map lacks stays as it is.
 std::string loc(std::string_view key, const std::map<std::string, std::string>& values);
 
+// The process's language as loc() uses it: "de", "en", or none (the texts are their keys).
+// Decided at the first call of this or of either loc(), then kept. Any thread.
+const std::optional<std::string>& language();
+
 // The language for a list of preferred language tags, most preferred first: the first
 // entry whose first two characters are "de" gives "de", or are "en" gives "en"; other
 // entries are passed over. Case-sensitive: "de_DE.UTF-8" and "en-GB" count, "DE" and

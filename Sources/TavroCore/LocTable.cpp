@@ -225,6 +225,9 @@ const Table& germanTable()
         {"Device profiles", "Geräteprofile"},
         {"Export: {error}", "Export: {error}"},
 
+        // A second start while the program runs
+        {"{app} is already running but does not answer.", "{app} läuft schon, antwortet aber nicht."},
+
         // Monitor entry kinds
         {"Hex", "Hex"},
         {"VALUE", "WERT"},

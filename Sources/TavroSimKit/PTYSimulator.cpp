@@ -1,6 +1,7 @@
 #include "TavroSimKit/PTYSimulator.hpp"
 
 #include "TavroCore/Escapes.hpp"
+#include "TavroSimKit/PrintSchedule.hpp"
 #include "TavroSimKit/SimCommands.hpp"
 #include "TavroSimKit/SimError.hpp"
 #include "TavroSimKit/SimRandom.hpp"
@@ -61,7 +62,7 @@ std::string PTYSimulator::start(const PseudoTerminalPair::RawMode& rawMode)
         if (const auto period = options_.printPeriod()) {
             period_ = *period;
             printing_ = true;
-            scheduleTick(Clock::now() + period_);
+            scheduleTick(PrintSchedule::after(Clock::now(), period_));
         }
     });
     return slavePath_;
@@ -104,15 +105,14 @@ void PTYSimulator::tick(Clock::time_point due)
     if (!printing_) {
         return;
     }
-    printNow();
-    // Periods keep to the first deadline's grid; after a stall the missed ones are
-    // skipped rather than printed in a burst.
-    auto next = due + period_;
     const auto now = Clock::now();
-    if (next <= now) {
-        next = now + period_;
+    if (now < due) {
+        // The queue waits at most some weeks at a time; a longer period is not over yet.
+        scheduleTick(due);
+        return;
     }
-    scheduleTick(next);
+    printNow();
+    scheduleTick(PrintSchedule::next(due, now, period_));
 }
 
 void PTYSimulator::readCommands()

@@ -3,6 +3,7 @@
 #include "TavroPlatform/Bytes.hpp"
 #include "TavroPlatform/OwnedFd.hpp"
 #include "TavroPlatform/SerialQueue.hpp"
+#include "TavroSimKit/PrintSchedule.hpp"
 #include "TavroSimKit/PseudoTerminalPair.hpp"
 #include "TavroSimKit/SimError.hpp"
 #include "TavroSimKit/SimModel.hpp"
@@ -62,7 +63,7 @@ public:
     void printNow();
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using Clock = PrintSchedule::Clock;
 
     // All of these run on queue_.
     void readCommands();

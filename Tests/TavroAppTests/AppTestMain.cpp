@@ -1,6 +1,7 @@
 #include "AppTestMain.hpp"
 
 #include "Support/TempFolder.hpp"
+#include "TavroApp/QtTranslations.hpp"
 
 #include <QApplication>
 
@@ -21,6 +22,8 @@ int runAppTests(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // As the program does: Qt's own texts in the language of the run.
+    QtTranslations::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,9 @@
 
 #include "TavroProgramTests/ProgramTest.hpp"
 
+#include "TavroAppModel/AppLog.hpp"
+#include "TavroConfig/DevelopmentBuild.hpp"
+
 #include <X11/extensions/XTest.h>
 
 #include <sys/stat.h>
@@ -104,7 +107,8 @@ QProcess& ProgramTest::start(QProcess::ProcessChannelMode channels)
 std::vector<std::string> ProgramTest::logLines() const
 {
     std::vector<std::string> lines;
-    std::ifstream file(folder / "state" / "Logs" / "qx_tavro_dev.log");
+    // The program under test is of this test's build type, and so is its log's name.
+    std::ifstream file(folder / "state" / "Logs" / std::string(AppLog::fileName(isDevelopmentBuild())));
     for (std::string line; std::getline(file, line);) {
         lines.push_back(line.substr(line.find(' ') + 1));
     }

@@ -18,7 +18,10 @@
 
 #include <X11/keysym.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace tavro {
@@ -56,6 +59,30 @@ TEST_F(ProgramTest, ASecondStartReopensTheFirstAndSigtermEndsItCleanly)
     EXPECT_TRUE(runEventsUntil([&] { return windowShown(display, "qx Tavro – Settings"); }, 10000));
     EXPECT_EQ(logged("Start "), 1u);
 
+    endAndExpectEnd(first, [this] { return logLines(); });
+}
+
+// A running program that cannot answer (here stopped) is reported, not taken for reopened.
+TEST_F(ProgramTest, ASecondStartReportsAFirstThatDoesNotAnswerWithinFiveSeconds)
+{
+    DeviceProfile idle{.name = "Idle", .enabled = false, .source = SourceKind::Serial{.path = "/dev/null-idle"}};
+    ConfigStore(configFile).save(AppConfig{.devices = {idle}});
+    QProcess& first = start();
+    ASSERT_TRUE(waitUntilLaunched());
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
+
+    const auto started = std::chrono::steady_clock::now();
+    QProcess& second = start(QProcess::SeparateChannels);
+    const bool finished = second.waitForFinished(15000);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_GE(waited, std::chrono::milliseconds(4900));
+    EXPECT_EQ(second.readAllStandardError().toStdString(), "qx Tavro is already running but does not answer.\n");
+
+    // Awake again, the first one takes the request that waited for it and runs on.
+    EXPECT_TRUE(runEventsUntil([&] { return windowShown(display, "qx Tavro – Settings"); }, 10000));
     endAndExpectEnd(first, [this] { return logLines(); });
 }
 

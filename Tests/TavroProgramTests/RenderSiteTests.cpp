@@ -5,11 +5,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 namespace tavro {
 namespace {
@@ -23,8 +27,14 @@ struct Finished {
     std::vector<std::string> lines;
 };
 
-// Runs the program with the arguments and extra environment; its standard output by lines.
-Finished runProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+// The program running with its standard output on a pipe.
+struct Child {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+// Starts the program with the arguments and extra environment.
+Child startProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
 {
     int output[2];
     if (::pipe(output) != 0) {
@@ -47,21 +57,44 @@ Finished runProgram(const std::vector<std::string>& arguments, const std::vector
         ::_exit(127);
     }
     ::close(output[1]);
+    return {.pid = child, .output = output[0]};
+}
+
+// Waits for the program to end; its exit status (-1 when a signal ended it) and its
+// standard output by lines.
+Finished finish(const Child& child)
+{
     std::string text;
     char buffer[4096];
-    for (ssize_t count; (count = ::read(output[0], buffer, sizeof buffer)) > 0;) {
+    for (ssize_t count; (count = ::read(child.output, buffer, sizeof buffer)) > 0;) {
         text.append(buffer, static_cast<std::size_t>(count));
     }
-    ::close(output[0]);
+    ::close(child.output);
     Finished finished;
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(child.pid, &status, 0);
     finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         finished.lines.push_back(line);
     }
     return finished;
+}
+
+Finished runProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+{
+    return finish(startProgram(arguments, environment));
+}
+
+// The environment of a render: offscreen, with temporary and runtime folders of the test's own.
+std::vector<std::string> renderEnvironment(const test::TempFolder& folder)
+{
+    std::filesystem::create_directory(folder / "tmp");
+    std::filesystem::create_directory(folder / "run");
+    std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
+    return {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + (folder / "tmp").string(),
+            "XDG_RUNTIME_DIR=" + (folder / "run").string(),
+            "LSAN_OPTIONS=suppressions=" QX_TAVRO_LEAK_SUPPRESSIONS};
 }
 
 // Whether the picture holds more than a plain background.
@@ -83,13 +116,12 @@ TEST(RenderSite, WritesTheSixGermanPicturesWithTheSimulatorsValues)
 {
     test::TempFolder folder("tavro-render");
     const auto out = folder / "bilder";
-    std::filesystem::create_directory(folder / "tmp");
-    std::filesystem::create_directory(folder / "run");
-    std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
-    const auto run = runProgram({QX_TAVRO_PROGRAM, "--render-site", out.string()},
-                                {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + (folder / "tmp").string(),
-                                 "XDG_RUNTIME_DIR=" + (folder / "run").string(),
-                                 "QX_TAVRO_RENDER_DEBUG=", "LSAN_OPTIONS=suppressions=" QX_TAVRO_LEAK_SUPPRESSIONS});
+    auto environment = renderEnvironment(folder);
+    environment.push_back("QX_TAVRO_RENDER_DEBUG=");
+    // Drawn offscreen whatever the environment says, also without a display.
+    environment.push_back("QT_QPA_PLATFORM=xcb");
+    environment.push_back("DISPLAY=");
+    const auto run = runProgram({QX_TAVRO_PROGRAM, "--render-site", out.string()}, environment);
     ASSERT_EQ(run.status, 0);
 
     std::vector<std::string> summary, paths;
@@ -128,6 +160,39 @@ TEST(RenderSite, WritesTheSixGermanPicturesWithTheSimulatorsValues)
     }
     EXPECT_NE(images["einstellungen_erkennung.png"], images["einstellungen_verbindung.png"]);
     EXPECT_THAT(test::namesIn(folder / "tmp"), IsEmpty());
+}
+
+// Ctrl+C or a SIGTERM while the scene runs: the clean-up runs as on any other way out
+// and the run fails.
+TEST(RenderSite, ATerminationSignalMidRenderCleansUpAndFails)
+{
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}}) {
+        test::TempFolder folder("tavro-render");
+        const Child child = startProgram({QX_TAVRO_PROGRAM, "--render-site", (folder / "bilder").string()},
+                                         renderEnvironment(folder));
+        // The scene's configuration is saved once its simulators run; the engine starts next.
+        const auto sceneSaved = [&] {
+            for (const auto& entry : test::namesIn(folder / "tmp")) {
+                if (std::filesystem::exists(folder / "tmp" / entry / "config.json")) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!sceneSaved() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(sceneSaved()) << name;
+        ::kill(child.pid, signal);
+
+        const auto finished = finish(child);
+        EXPECT_EQ(finished.status, 1) << name;
+        ASSERT_FALSE(finished.lines.empty()) << name;
+        EXPECT_EQ(finished.lines.back(), std::string("Fehler: abgebrochen durch ") + name);
+        EXPECT_THAT(test::namesIn(folder / "tmp"), IsEmpty()) << name;
+        EXPECT_THAT(test::namesIn(folder / "bilder"), IsEmpty()) << name;
+    }
 }
 
 } // namespace

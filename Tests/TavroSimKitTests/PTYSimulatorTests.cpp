@@ -15,6 +15,8 @@
 
 #include <termios.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +176,16 @@ TEST(PTYSimulatorTests, AutoprintKeepsItsPeriod)
     EXPECT_GE(first, 150ms);
     EXPECT_GE(fourth, 700ms);
     EXPECT_LE(fourth, 3s);
+}
+
+TEST(PTYSimulatorTests, AnIntervalBeyondTheClockNeverPrintsButTheInstrumentStillAnswers)
+{
+    for (const std::int64_t intervalMs : {std::int64_t(10'000'000'000'000), std::numeric_limits<std::int64_t>::max()}) {
+        Instrument scale(MTSICSSim{}, {.mode = SimMode::continuous, .intervalMs = intervalMs});
+        EXPECT_EQ(scale.line.read(1, 300ms), "") << intervalMs;
+        scale.line.write("SI\r\n");
+        EXPECT_EQ(scale.next("S S       8.09 g\r\n"), "S S       8.09 g\r\n") << intervalMs;
+    }
 }
 
 TEST(PTYSimulatorTests, HoldsTheSlaveRawAndOpenForTheDevice)

@@ -2,11 +2,14 @@
 
 #include "TavroApp/DesktopPlatform.hpp"
 #include "TavroApp/Monitor/MonitorView.hpp"
+#include "TavroApp/QtTranslations.hpp"
 #include "TavroApp/Settings/AddDeviceSheet.hpp"
 #include "TavroApp/Settings/SettingsView.hpp"
 #include "TavroApp/Site/ImageScaling.hpp"
+#include "TavroApp/Site/RenderLoop.hpp"
 #include "TavroApp/Site/SiteScene.hpp"
 #include "TavroApp/Site/Snapshot.hpp"
+#include "TavroApp/TerminationSignals.hpp"
 #include "TavroAppModel/AppLog.hpp"
 #include "TavroAppModel/AppModel.hpp"
 #include "TavroCore/TemplateLibrary.hpp"
@@ -65,11 +68,14 @@ void prepareApplication()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     AppLog::setEnabled(false);
     if (!QCoreApplication::instance()) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // The pictures are drawn offscreen, whatever platform the environment asks for:
+        // the renderer needs no display.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
         static char name[] = "qx_tavro";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv); // for the rest of the process
+        QtTranslations::install();
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(QApplication::style()->standardPalette());
@@ -120,6 +126,9 @@ int run(const std::vector<std::string>& arguments, const Surroundings& surroundi
         return 2;
     }
     prepareApplication();
+    // SIGTERM, SIGINT and SIGHUP end the render through its clean-up: no simulator and no
+    // temporary folder outlive it.
+    const TerminationSignals signals(desktop().loop(), interruptRender);
     try {
         const auto files = render(std::filesystem::absolute(*std::next(flag)), surroundings);
         for (const auto& file : files) {
@@ -138,7 +147,9 @@ std::vector<std::filesystem::path> render(const std::filesystem::path& folder, c
     std::filesystem::create_directories(folder);
 
     SceneCleanUp scene;
-    const auto temporary = surroundings.temporaryParent / ("qx_tavro_site_" + Uuid::random().text());
+    const auto temporaryParent = surroundings.temporaryParent.empty() ? std::filesystem::temp_directory_path()
+                                                                       : surroundings.temporaryParent;
+    const auto temporary = temporaryParent / ("qx_tavro_site_" + Uuid::random().text());
     std::filesystem::create_directory(temporary);
     scene.temporaryFolder = temporary;
 

@@ -17,8 +17,9 @@ namespace tavro::SiteRenderer {
 struct Surroundings {
     std::ostream* out = &std::cout;
     std::function<std::vector<DeviceTemplate>()> templates;
-    // Where the scene's temporary folder is made.
-    std::filesystem::path temporaryParent = std::filesystem::temp_directory_path();
+    // Where the scene's temporary folder is made; empty: the system's temporary folder,
+    // looked up only when a render needs it.
+    std::filesystem::path temporaryParent;
 };
 
 // The mode's exit status for the program's arguments: 2 with the usage line when no

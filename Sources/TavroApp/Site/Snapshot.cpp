@@ -1,25 +1,17 @@
 #include "TavroApp/Site/Snapshot.hpp"
 
 #include "TavroApp/Site/RenderError.hpp"
+#include "TavroApp/Site/RenderLoop.hpp"
 
-#include <QEventLoop>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavro {
 
 using namespace std::chrono_literals;
-
-void runEventLoopFor(std::chrono::milliseconds duration)
-{
-    QEventLoop loop;
-    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 std::filesystem::path snapshot(std::unique_ptr<QWidget> view, QSize size, const std::filesystem::path& file,
                                const std::function<bool()>& until, std::chrono::milliseconds timeout)

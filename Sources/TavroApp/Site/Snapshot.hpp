@@ -10,10 +10,6 @@
 
 namespace tavro {
 
-// Runs the Qt event loop for the duration: everything else of the program (byte sources,
-// the engine, the views) moves only then.
-void runEventLoopFor(std::chrono::milliseconds duration);
-
 // Lays the view out at size (device-independent pixels) over the window colour, lets the
 // program run for a moment (and until `until` holds, at most for timeout), and writes it
 // as an RGBA PNG at two pixels per point to file, replacing a file there. The view is
