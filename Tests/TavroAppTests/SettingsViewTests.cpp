@@ -300,6 +300,8 @@ TEST_F(SettingsViewTest, DotsFollowTheDeviceStatus)
     auto enabled = scale;
     enabled.enabled = true;
     model->upsert(enabled);
+    // The engine made the status just now; the sidebar takes it up on its next turn.
+    test::settle();
     const auto status = model->engine().status(scale.id);
     ASSERT_NE(status, nullptr);
     const auto dot = [&] { return row(Pane::device(scale.id))->data(0, SettingsSidebar::dotRole).toInt(); };
