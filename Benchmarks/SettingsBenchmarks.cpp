@@ -166,7 +166,16 @@ void saveConfigurationWindowShown(benchmark::State& state)
     }
     if (app.model->saveError()) {
         state.SkipWithError(app.model->saveError()->c_str());
+        return;
     }
+    // Of that, writing the file alone: encoding, writing and syncing it.
+    constexpr int fileSaves = 5;
+    QElapsedTimer timer;
+    timer.start();
+    for (int save = 0; save < fileSaves; ++save) {
+        app.model->store().save(app.model->config());
+    }
+    state.counters["file_ms"] = elapsedSeconds(timer) * 1000.0 / fileSaves;
 }
 
 BENCHMARK(openSettingsWindow)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
