@@ -288,6 +288,10 @@ void soakWindowShown(benchmark::State& state)
         return;
     }
     state.counters["status_changes"] = double(changes);
+    // Both balances were heard throughout.
+    for (const auto& [index, name] : {std::pair{0, "pty_readings"}, std::pair{1, "tcp_readings"}}) {
+        state.counters[name] = double(app.model->engine().status(devices.profiles[index].id)->counter());
+    }
     state.counters["rss_start_MiB"] = start.resident / mebibyte;
     state.counters["rss_middle_MiB"] = middle.resident / mebibyte;
     state.counters["rss_end_MiB"] = end.resident / mebibyte;
