@@ -356,8 +356,14 @@ TEST_F(SettingsViewTest, DotsFollowTheDeviceStatus)
     status->setLastError(std::nullopt);
     status->setState(SourceState::Connected{});
     EXPECT_EQ(dot(), static_cast<int>(DotState::connected));
+    const qint64 connectedPicture = row(Pane::device(scale.id))->icon(0).cacheKey();
     status->setLastError("CSV: disk full");
     EXPECT_EQ(dot(), static_cast<int>(DotState::connectedWithError));
+    // A colour shown before comes back as the same picture: a new one for every change
+    // would pile up in Qt's pixmap cache while the window is open.
+    status->setLastError(std::nullopt);
+    EXPECT_EQ(row(Pane::device(scale.id))->icon(0).cacheKey(), connectedPicture);
+    status->setLastError("CSV: disk full");
     status->setState(SourceState::Failed{"gone"});
     EXPECT_EQ(dot(), static_cast<int>(DotState::failed));
 
