@@ -9,7 +9,10 @@
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -202,6 +205,50 @@ TEST_F(SettingsViewTest, ContextMenuDuplicatesAndDeletes)
     EXPECT_EQ(detail(), "permissionsPane");
 }
 
+TEST_F(SettingsViewTest, RightClickOpensTheRowsMenuAndLeavesTheSelection)
+{
+    click(row(Pane::device(scale.id)));
+    DeviceEditorView* scaleEditor = editor();
+    ASSERT_NE(scaleEditor, nullptr);
+    test::typeInto(test::child<QLineEdit>(*scaleEditor, "deviceName"), "Bench Scale");
+    ASSERT_TRUE(scaleEditor->dirty());
+
+    // A real right button on the caliper's row, through the window as the desktop sends it.
+    const auto rightClick = [this](const Uuid& id) {
+        const QPoint point = list().viewport()->mapTo(view.get(), list().visualItemRect(row(Pane::device(id))).center());
+        QTest::mousePress(view->windowHandle(), Qt::RightButton, {}, point);
+        QTest::mouseRelease(view->windowHandle(), Qt::RightButton, {}, point);
+        test::settle();
+    };
+    rightClick(caliper.id);
+    auto* menu = view->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(rig.navigation.selection(), Pane::device(scale.id));
+    EXPECT_TRUE(row(Pane::device(scale.id))->isSelected());
+    EXPECT_FALSE(row(Pane::device(caliper.id))->isSelected());
+    EXPECT_EQ(editor(), scaleEditor);
+    EXPECT_EQ(scaleEditor->draft().name.str(), "Bench Scale");
+
+    // Escape closes the menu and changes nothing.
+    QTest::keyClick(menu, Qt::Key_Escape);
+    test::settle();
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(rig.navigation.selection(), Pane::device(scale.id));
+    EXPECT_EQ(list().selectedItems(), QList{row(Pane::device(scale.id))});
+    EXPECT_EQ(editor(), scaleEditor);
+    EXPECT_TRUE(scaleEditor->dirty());
+
+    // The menu acts on the row that was clicked.
+    rig.dialogs.saveAnswer.reset();
+    rightClick(caliper.id);
+    test::child<QAction>(*view, "exportAction").trigger();
+    menu->hide();
+    EXPECT_EQ(rig.dialogs.proposedName, "Caliper.qxtavro");
+    EXPECT_EQ(editor(), scaleEditor);
+    EXPECT_EQ(scaleEditor->draft().name.str(), "Bench Scale");
+}
+
 TEST_F(SettingsViewTest, ExportWritesTheDeviceUnderItsCleanedName)
 {
     auto oddlyNamed = scale;
@@ -300,6 +347,8 @@ TEST_F(SettingsViewTest, DotsFollowTheDeviceStatus)
     auto enabled = scale;
     enabled.enabled = true;
     model->upsert(enabled);
+    // The engine made the status just now; the sidebar takes it up on its next turn.
+    test::settle();
     const auto status = model->engine().status(scale.id);
     ASSERT_NE(status, nullptr);
     const auto dot = [&] { return row(Pane::device(scale.id))->data(0, SettingsSidebar::dotRole).toInt(); };
@@ -307,10 +356,78 @@ TEST_F(SettingsViewTest, DotsFollowTheDeviceStatus)
     status->setLastError(std::nullopt);
     status->setState(SourceState::Connected{});
     EXPECT_EQ(dot(), static_cast<int>(DotState::connected));
+    const qint64 connectedPicture = row(Pane::device(scale.id))->icon(0).cacheKey();
     status->setLastError("CSV: disk full");
     EXPECT_EQ(dot(), static_cast<int>(DotState::connectedWithError));
+    // A colour shown before comes back as the same picture: a new one for every change
+    // would pile up in Qt's pixmap cache while the window is open.
+    status->setLastError(std::nullopt);
+    EXPECT_EQ(row(Pane::device(scale.id))->icon(0).cacheKey(), connectedPicture);
+    status->setLastError("CSV: disk full");
     status->setState(SourceState::Failed{"gone"});
     EXPECT_EQ(dot(), static_cast<int>(DotState::failed));
+
+    // Removed and added back, the device has a new status, which the dot follows.
+    model->remove(scale.id);
+    model->upsert(enabled);
+    test::settle();
+    const auto renewed = model->engine().status(scale.id);
+    ASSERT_NE(renewed, status);
+    renewed->setLastError(std::nullopt);
+    renewed->setState(SourceState::Connected{});
+    EXPECT_EQ(dot(), static_cast<int>(DotState::connected));
+    status->setState(SourceState::Failed{"the old status"});
+    EXPECT_EQ(dot(), static_cast<int>(DotState::connected));
+}
+
+TEST_F(SettingsViewTest, LongNamesEndInAnEllipsisWithTheWholeNameAsTooltip)
+{
+    auto named = scale;
+    named.name = "Analytical balance in clean room 7, building 2, bench on the left beside the fume hood";
+    model->upsert(named);
+    test::settle();
+    QTreeWidgetItem* scaleRow = row(Pane::device(scale.id));
+    EXPECT_EQ(scaleRow->toolTip(0).toStdString(), named.name.str());
+    EXPECT_EQ(list().textElideMode(), Qt::ElideRight);
+    EXPECT_EQ(list().horizontalScrollBar()->maximum(), 0);
+}
+
+// The selected row shows as selected from the start, in an inactive window too, and a
+// dot on it stands out from the highlight, the faded dot of a disabled device too.
+TEST(SettingsSidebarTest, SelectedRowLooksSelectedFromTheStart)
+{
+    test::SettingsRig rig;
+    rig.app.store({});
+    const auto model = rig.makeModel();
+    rig.navigation.setSelection(Pane::welcome());
+    SettingsView view(*model, rig.navigation, {});
+    view.show();
+    test::settle();
+    auto& list = test::child<QTreeWidget>(view, "sidebar");
+    ASSERT_EQ(list.selectedItems().size(), 1);
+    EXPECT_EQ(list.selectedItems().front()->data(0, SettingsSidebar::paneRole).toString(),
+              SettingsSidebar::paneKey(Pane::welcome()));
+    const QPalette& palette = list.palette();
+    EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), palette.color(QPalette::Active, QPalette::Highlight));
+    EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::HighlightedText),
+              palette.color(QPalette::Active, QPalette::HighlightedText));
+
+    const DeviceProfile off{.name = "Off", .enabled = false, .source = SourceKind::Serial{.path = "/dev/null-off"}};
+    model->upsert(off);
+    rig.navigation.setSelection(Pane::device(off.id));
+    test::settle();
+    QTreeWidgetItem* offRow = list.selectedItems().front();
+    ASSERT_EQ(offRow->data(0, SettingsSidebar::dotRole).toInt(), static_cast<int>(DotState::disabled));
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    QImage drawn(16, 16, QImage::Format_ARGB32);
+    drawn.fill(highlight);
+    QPainter painter(&drawn);
+    offRow->icon(0).paint(&painter, drawn.rect(), Qt::AlignCenter, QIcon::Selected);
+    painter.end();
+    const QColor centre = drawn.pixelColor(8, 8);
+    const int distance = std::abs(centre.red() - highlight.red()) + std::abs(centre.green() - highlight.green())
+        + std::abs(centre.blue() - highlight.blue());
+    EXPECT_GT(distance, 150) << centre.name().toStdString() << " on " << highlight.name().toStdString();
 }
 
 } // namespace

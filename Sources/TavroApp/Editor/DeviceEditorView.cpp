@@ -186,7 +186,8 @@ QWidget* DeviceEditorView::buildFooter()
 
 void DeviceEditorView::watchStatus()
 {
-    // The engine makes a new status when the device comes back after a removal.
+    // The engine makes a new status when the device comes back after a removal; it tells
+    // of its table once per device on every change of the configuration.
     auto status = model_.engine().status(deviceID_);
     if (status != status_ || !statusChanged_.connected()) {
         status_ = std::move(status);
@@ -199,8 +200,8 @@ void DeviceEditorView::watchStatus()
             }
         })
                                  : Connection();
+        refreshStatus();
     }
-    refreshStatus();
 }
 
 void DeviceEditorView::refreshDraft()

@@ -5,7 +5,8 @@
 #include "TavroApp/Widgets/TextStyle.hpp"
 
 #include <QHBoxLayout>
-#include <QPainter>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <ranges>
-#include <vector>
 
 namespace tavro {
 
@@ -55,17 +55,6 @@ public:
     }
 };
 
-// The dot in the middle of an icon as large as the panes' symbols, so that all names line up.
-QIcon dotIcon(DotState state, qreal devicePixelRatio)
-{
-    QPixmap canvas(QSize(16, 16) * devicePixelRatio);
-    canvas.setDevicePixelRatio(devicePixelRatio);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.drawPixmap(3, 3, StatusDot::pixmap(state, devicePixelRatio));
-    return QIcon(canvas);
-}
-
 QToolButton* barButton(Symbol symbol, std::string_view tooltip, const char* objectName)
 {
     auto* button = new QToolButton;
@@ -106,6 +95,16 @@ SettingsSidebar::SettingsSidebar(AppModel& model, Navigation& navigation, QWidge
     list_->setFrameShape(QFrame::NoFrame);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->setItemDelegate(new InsetDelegate(list_));
+    // The selected row looks selected also while another window is active.
+    QPalette palette = list_->palette();
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setBrush(QPalette::Inactive, role, palette.brush(QPalette::Active, role));
+    }
+    list_->setPalette(palette);
+    list_->viewport()->installEventFilter(this);
+    for (std::size_t state = 0; state < dotIcons_.size(); ++state) {
+        dotIcons_[state] = StatusDot::icon(static_cast<DotState>(state));
+    }
 
     addHeader("Devices");
     appHeader_ = addHeader("App");
@@ -161,14 +160,18 @@ SettingsSidebar::SettingsSidebar(AppModel& model, Navigation& navigation, QWidge
     connect(list_, &QTreeWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { showContextMenu(position); });
 
+    rewatch_.setSingleShot(true);
+    rewatch_.setInterval(0);
+    connect(&rewatch_, &QTimer::timeout, this, [this] { watchStatuses(); });
+
     modelChanged_ = model_.changed.connect([this](AppModelField field) {
         if (field == AppModelField::config) {
             syncDeviceRows();
         }
     });
     engineChanged_ = model_.engine().changed.connect([this](EngineField field) {
-        if (field == EngineField::statuses) {
-            watchStatuses();
+        if (field == EngineField::statuses && !rewatch_.isActive()) {
+            rewatch_.start();
         }
     });
     navigationChanged_ = navigation_.changed.connect([this](NavigationField field) {
@@ -177,7 +180,7 @@ SettingsSidebar::SettingsSidebar(AppModel& model, Navigation& navigation, QWidge
         }
     });
     syncDeviceRows();
-    watchStatuses();
+    syncSelection();
 }
 
 QTreeWidgetItem* SettingsSidebar::addHeader(std::string_view title)
@@ -203,93 +206,132 @@ void SettingsSidebar::addPaneRow(std::string_view title, Symbol symbol, const Pa
     row->setIcon(0, Symbols::icon(symbol));
     row->setData(0, paneRole, paneKey(pane));
     row->setSizeHint(0, QSize(0, rowHeight));
-}
-
-std::vector<QTreeWidgetItem*> SettingsSidebar::deviceRows() const
-{
-    std::vector<QTreeWidgetItem*> rows;
-    for (int index = 1; index < list_->indexOfTopLevelItem(appHeader_); ++index) {
-        rows.push_back(list_->topLevelItem(index));
-    }
-    return rows;
+    paneRows_.push_back(row);
 }
 
 QTreeWidgetItem* SettingsSidebar::row(const Pane& pane) const
 {
-    const QString key = paneKey(pane);
-    for (int index = 0; index < list_->topLevelItemCount(); ++index) {
-        if (list_->topLevelItem(index)->data(0, paneRole).toString() == key) {
-            return list_->topLevelItem(index);
-        }
+    if (const auto id = pane.deviceID()) {
+        const auto found = watches_.find(*id);
+        return found == watches_.end() ? nullptr : deviceRows_[found->second.rows.front()].item;
     }
-    return nullptr;
+    const QString key = paneKey(pane);
+    const auto found = std::ranges::find_if(paneRows_, [&key](const QTreeWidgetItem* row) {
+        return row->data(0, paneRole).toString() == key;
+    });
+    return found == paneRows_.end() ? nullptr : *found;
+}
+
+bool SettingsSidebar::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list selects a row on a press of any button; a right click only opens the row's
+    // menu, so that an open editor keeps its unapplied changes.
+    const bool mouseButton = event->type() == QEvent::MouseButtonPress
+        || event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick;
+    if (watched == list_->viewport() && mouseButton
+        && static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsSidebar::syncDeviceRows()
 {
     const auto& profiles = model_.config().devices;
-    auto rows = deviceRows();
-    const bool sameRows = std::ranges::equal(rows, profiles, {}, deviceOf,
-                                             [](const DeviceProfile& profile) { return std::optional(profile.id); });
-    if (!sameRows) {
-        const QSignalBlocker block(list_);
-        qDeleteAll(rows);
-        rows.clear();
-        for (const auto& profile : profiles) {
-            auto* row = new QTreeWidgetItem;
-            row->setData(0, paneRole, paneKey(Pane::device(profile.id)));
-            row->setSizeHint(0, QSize(0, rowHeight));
-            list_->insertTopLevelItem(list_->indexOfTopLevelItem(appHeader_), row);
-            rows.push_back(row);
-        }
+    if (!std::ranges::equal(deviceRows_, profiles, {}, &DeviceRow::id, &DeviceProfile::id)) {
+        replaceDeviceRows();
     }
-    for (std::size_t index = 0; index < rows.size(); ++index) {
+    for (std::size_t index = 0; index < profiles.size(); ++index) {
+        DeviceRow& row = deviceRows_[index];
+        row.enabled = profiles[index].enabled;
         const QString name = QString::fromStdString(profiles[index].name.str());
-        if (rows[index]->text(0) != name) {
-            rows[index]->setText(0, name);
+        if (row.item->text(0) != name) {
+            row.item->setText(0, name);
+            // The whole name, for where the row ends it in "…".
+            row.item->setToolTip(0, name);
         }
-        showDot(rows[index], profiles[index]);
     }
-    if (!sameRows) {
-        syncSelection();
+    for (const auto& [id, watch] : watches_) {
+        showDots(id);
     }
+}
+
+void SettingsSidebar::replaceDeviceRows()
+{
+    const QSignalBlocker block(list_);
+    const int scrolled = list_->verticalScrollBar()->value();
+    // The device rows follow the "Devices" header; taken from the last, each removal moves
+    // only the few rows below them.
+    for (auto index = static_cast<int>(deviceRows_.size()); index > 0; --index) {
+        delete list_->takeTopLevelItem(index);
+    }
+    deviceRows_.clear();
+    std::map<Uuid, StatusWatch> watches;
+    QList<QTreeWidgetItem*> items;
+    for (const auto& profile : model_.config().devices) {
+        auto* item = new QTreeWidgetItem;
+        item->setData(0, paneRole, paneKey(Pane::device(profile.id)));
+        item->setSizeHint(0, QSize(0, rowHeight));
+        items.push_back(item);
+        const auto [entry, added] = watches.try_emplace(profile.id);
+        if (added) {
+            if (auto kept = watches_.extract(profile.id)) {
+                entry->second = std::move(kept.mapped());
+                entry->second.rows.clear();
+            } else {
+                watchStatus(profile.id, entry->second);
+            }
+        }
+        entry->second.rows.push_back(deviceRows_.size());
+        deviceRows_.push_back(DeviceRow{.id = profile.id, .enabled = profile.enabled, .item = item});
+    }
+    list_->insertTopLevelItems(1, items);
+    watches_ = std::move(watches);
+    syncSelection();
+    list_->verticalScrollBar()->setValue(scrolled);
 }
 
 void SettingsSidebar::watchStatuses()
 {
-    statusChanged_.clear();
-    for (const auto& [id, status] : model_.engine().statuses()) {
-        statusChanged_.push_back(status->changed.connect([this, id](DeviceStatusField field) {
-            if (field == DeviceStatusField::state || field == DeviceStatusField::lastError) {
-                showDot(id);
-            }
-        }));
-    }
-    for (const auto& profile : model_.config().devices) {
-        showDot(profile.id);
-    }
-}
-
-void SettingsSidebar::showDot(const Uuid& id)
-{
-    const auto& profiles = model_.config().devices;
-    const auto rows = deviceRows();
-    for (std::size_t index = 0; index < rows.size() && index < profiles.size(); ++index) {
-        if (profiles[index].id == id) {
-            showDot(rows[index], profiles[index]);
+    for (auto& [id, watch] : watches_) {
+        if (model_.engine().status(id) != watch.status) {
+            watchStatus(id, watch);
+            showDots(id);
         }
     }
 }
 
-void SettingsSidebar::showDot(QTreeWidgetItem* row, const DeviceProfile& profile)
+void SettingsSidebar::watchStatus(const Uuid& id, StatusWatch& watch)
 {
-    const auto status = model_.engine().status(profile.id);
-    const DotState state = StatusDot::state(profile.enabled, status.get());
-    if (row->data(0, dotRole).toInt() == static_cast<int>(state) && !row->icon(0).isNull()) {
+    watch.status = model_.engine().status(id);
+    watch.changed = watch.status ? watch.status->changed.connect([this, id](DeviceStatusField field) {
+        if (field == DeviceStatusField::state || field == DeviceStatusField::lastError) {
+            showDots(id);
+        }
+    })
+                                 : Connection();
+}
+
+void SettingsSidebar::showDots(const Uuid& id)
+{
+    const auto found = watches_.find(id);
+    if (found == watches_.end()) {
         return;
     }
-    row->setData(0, dotRole, static_cast<int>(state));
-    row->setIcon(0, dotIcon(state, devicePixelRatioF()));
+    for (const std::size_t index : found->second.rows) {
+        showDot(deviceRows_[index], found->second.status.get());
+    }
+}
+
+void SettingsSidebar::showDot(const DeviceRow& row, const DeviceStatus* status)
+{
+    const DotState state = StatusDot::state(row.enabled, status);
+    const QVariant shown = row.item->data(0, dotRole);
+    if (shown.isValid() && shown.toInt() == static_cast<int>(state)) {
+        return;
+    }
+    row.item->setData(0, dotRole, static_cast<int>(state));
+    row.item->setIcon(0, dotIcons_[static_cast<std::size_t>(state)]);
 }
 
 void SettingsSidebar::syncSelection()
@@ -319,5 +361,4 @@ void SettingsSidebar::showContextMenu(const QPoint& position)
         menu_->popup(list_->viewport()->mapToGlobal(position));
     }
 }
-
 } // namespace tavro

@@ -6,9 +6,13 @@
 #include "TavroAppModel/Navigation.hpp"
 
 #include <QMenu>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <array>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,7 +21,9 @@ namespace tavro {
 // The settings window's sidebar: a row per device (its state dot and stored name, kept by
 // id, so renaming keeps the row) and the four application panes; its selection is the
 // navigation's. Below the list, adding and importing devices; a device row's context menu
-// duplicates, exports and deletes it.
+// duplicates, exports and deletes it, and leaves the selection as it is.
+//
+// A status change redraws the one dot it concerns, however many devices there are.
 class SettingsSidebar final : public QWidget {
 public:
     // Roles of a row's data: the pane as a text ("welcome", "device:<id>", ...) and, for a
@@ -34,15 +40,31 @@ public:
     // The row of the pane, or null.
     QTreeWidgetItem* row(const Pane& pane) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // A device's row, in configuration order.
+    struct DeviceRow {
+        Uuid id;
+        bool enabled = false;
+        QTreeWidgetItem* item = nullptr;
+    };
+    // The status a device's rows show; a hand-edited file may give two profiles one id.
+    struct StatusWatch {
+        std::shared_ptr<DeviceStatus> status;
+        Connection changed;
+        std::vector<std::size_t> rows;
+    };
+
     QTreeWidgetItem* addHeader(std::string_view title);
     void addPaneRow(std::string_view title, Symbol symbol, const Pane& pane);
-    // The device rows, in list order: the rows between the two headers.
-    std::vector<QTreeWidgetItem*> deviceRows() const;
     void syncDeviceRows();
+    void replaceDeviceRows();
     void watchStatuses();
-    void showDot(QTreeWidgetItem* row, const DeviceProfile& profile);
-    void showDot(const Uuid& id);
+    void watchStatus(const Uuid& id, StatusWatch& watch);
+    void showDots(const Uuid& id);
+    void showDot(const DeviceRow& row, const DeviceStatus* status);
     void syncSelection();
     void userSelected();
     void showContextMenu(const QPoint& position);
@@ -51,10 +73,17 @@ private:
     Navigation& navigation_;
     QTreeWidget* list_;
     QTreeWidgetItem* appHeader_;
+    std::vector<QTreeWidgetItem*> paneRows_;
     QMenu* menu_;
+    // One per DotState, made once.
+    std::array<QIcon, 6> dotIcons_;
+    std::vector<DeviceRow> deviceRows_;
+    std::map<Uuid, StatusWatch> watches_;
+    // The engine replaces its status table entry by entry; the statuses are looked up
+    // again once, after the last of a run.
+    QTimer rewatch_;
     // The device whose context menu is open.
     std::optional<Uuid> menuDevice_;
-    std::vector<Connection> statusChanged_;
     Connection modelChanged_;
     Connection engineChanged_;
     Connection navigationChanged_;

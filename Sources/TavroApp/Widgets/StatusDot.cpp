@@ -1,6 +1,8 @@
 #include "TavroApp/Widgets/StatusDot.hpp"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 
 #include <variant>
 
@@ -59,6 +61,31 @@ QPixmap pixmap(DotState state, qreal devicePixelRatio)
     QPainter painter(&image);
     paintDot(painter, state);
     return image;
+}
+
+QIcon icon(DotState state)
+{
+    const QColor disc = QGuiApplication::palette().color(QPalette::HighlightedText);
+    QIcon result;
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const auto mode : {QIcon::Normal, QIcon::Selected}) {
+            QPixmap canvas(QSize(16, 16) * ratio);
+            canvas.setDevicePixelRatio(ratio);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            painter.setRenderHint(QPainter::Antialiasing);
+            if (mode == QIcon::Selected) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(disc);
+                painter.drawEllipse(QRectF(3, 3, 10, 10));
+            }
+            painter.translate(3, 3);
+            paintDot(painter, state);
+            painter.end();
+            result.addPixmap(canvas, mode);
+        }
+    }
+    return result;
 }
 
 } // namespace StatusDot

@@ -4,6 +4,7 @@
 #include "TavroEngine/DeviceStatus.hpp"
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QWidget>
 
@@ -26,6 +27,10 @@ DotState state(bool enabled, const DeviceStatus* status);
 QColor color(DotState state);
 // A 10 x 10 point image with an 8 point dot in its middle.
 QPixmap pixmap(DotState state, qreal devicePixelRatio);
+// The dot in the middle of a 16 x 16 point icon, so that it lines up with the symbols of a
+// list's other rows. On a selected row it sits on a disc of the highlighted text's colour,
+// so that every dot, the faded one too, stands out from the highlight.
+QIcon icon(DotState state);
 
 } // namespace StatusDot
 

@@ -3,11 +3,14 @@
 #include "TavroApp/Widgets/SymbolShapes.hpp"
 
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <tuple>
 
 namespace tavro::Symbols {
 
@@ -70,23 +73,76 @@ QColor dimmed(QColor color)
     return color;
 }
 
-QIcon makeIcon(Symbol symbol, const QColor& color, const std::optional<QColor>& rim,
-               const std::optional<QColor>& selectedColor = std::nullopt)
+// The tray's icon carries every size ready made: a tray host may ask for the list of them.
+QIcon makeTrayIcon(Symbol symbol)
 {
     QIcon result;
     for (const int side : iconSides) {
         for (const qreal ratio : {1.0, 2.0}) {
             const QSize size(side, side);
-            result.addPixmap(render(symbol, size, ratio, color, rim), QIcon::Normal);
-            result.addPixmap(render(symbol, size, ratio, dimmed(color), rim ? std::optional(dimmed(*rim)) : rim),
-                             QIcon::Disabled);
-            if (selectedColor) {
-                result.addPixmap(render(symbol, size, ratio, *selectedColor, rim), QIcon::Selected);
-            }
+            result.addPixmap(render(symbol, size, ratio, trayColor, trayRim), QIcon::Normal);
+            result.addPixmap(render(symbol, size, ratio, dimmed(trayColor), dimmed(trayRim)), QIcon::Disabled);
         }
     }
     return result;
 }
+
+// A window's symbol, drawn the first time a size and mode are asked for and kept: a window
+// shows few of the many sizes an icon could be asked for.
+class SymbolIconEngine final : public QIconEngine {
+public:
+    SymbolIconEngine(Symbol symbol, const QColor& color, const std::optional<QColor>& selectedColor)
+        : symbol_(symbol), color_(color), selectedColor_(selectedColor)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state));
+    }
+
+    // In device pixels; QIcon sets the pixel ratio.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const std::tuple key(size.width(), size.height(), int(mode));
+        auto found = drawn_.find(key);
+        if (found == drawn_.end()) {
+            found = drawn_.emplace(key, render(symbol_, size, 1.0, colorFor(mode), std::nullopt)).first;
+        }
+        return found->second;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int side : iconSides) {
+            sizes.append(QSize(side, side));
+        }
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new SymbolIconEngine(*this); }
+
+private:
+    QColor colorFor(QIcon::Mode mode) const
+    {
+        switch (mode) {
+        case QIcon::Disabled: return dimmed(color_);
+        case QIcon::Selected: return selectedColor_.value_or(color_);
+        case QIcon::Normal:
+        case QIcon::Active: break;
+        }
+        return color_;
+    }
+
+    Symbol symbol_;
+    QColor color_;
+    std::optional<QColor> selectedColor_;
+    std::map<std::tuple<int, int, int>, QPixmap> drawn_;
+};
 
 } // namespace
 
@@ -97,19 +153,19 @@ QPixmap pixmap(Symbol symbol, QSize size, qreal devicePixelRatio, const QColor& 
 
 QIcon icon(Symbol symbol, const QColor& color)
 {
-    return makeIcon(symbol, color, std::nullopt);
+    return QIcon(new SymbolIconEngine(symbol, color, std::nullopt));
 }
 
 QIcon icon(Symbol symbol)
 {
     const QPalette palette = QGuiApplication::palette();
-    return makeIcon(symbol, palette.color(QPalette::WindowText), std::nullopt,
-                    palette.color(QPalette::HighlightedText));
+    return QIcon(new SymbolIconEngine(symbol, palette.color(QPalette::WindowText),
+                                      palette.color(QPalette::HighlightedText)));
 }
 
 QIcon trayIcon(Symbol symbol)
 {
-    return makeIcon(symbol, trayColor, trayRim);
+    return makeTrayIcon(symbol);
 }
 
 } // namespace tavro::Symbols

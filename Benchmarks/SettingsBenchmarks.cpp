@@ -1,0 +1,327 @@
+// The settings window on Qt's offscreen platform, as the application runs it: a model on
+// the Qt main loop with its engine started.
+//
+// With many devices on serial ports that do not exist (each retrying as the application
+// would): opening the window, one status change while it is shown, saving the
+// configuration while it is shown. Each runs for 100 and for 1,000 devices, so that a cost
+// that grows with the number of devices shows as the difference.
+//
+// A soak: the window shown on a TCP balance's editor while three devices keep their
+// statuses changing, with the resident size at the start, in the middle and at the end.
+// QX_TAVRO_BENCH_SHORT (set for the test suite) shortens the soak.
+#include "EngineBenchRig.hpp"
+
+#include "../Tests/TavroAppTests/AppTestRig.hpp"
+#include "../Tests/TavroEngineTests/InstrumentServer.hpp"
+
+#include "TavroApp/Settings/SettingsView.hpp"
+#include "TavroAppModel/Navigation.hpp"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+
+#include <malloc.h>
+
+namespace tavro {
+namespace {
+
+using namespace std::chrono_literals;
+using bench::Clock;
+
+constexpr double mebibyte = 1024.0 * 1024.0;
+constexpr double kibibyte = 1024.0;
+
+// The program's main loop, made in main() with the widgets application around it: Qt's
+// GUI must not be torn down among the program's static objects.
+QtMainLoop* mainLoop = nullptr;
+test::FakeDesktop desktop;
+
+// A started model on the program's main loop, with the configuration, the application log
+// and the user folders in a folder of their own and no outputs.
+struct RunningApp {
+    test::TempFolder folder{"tavro-settings-bench"};
+    HotKeyCenter hotKeys;
+    test::FakeLoginItem loginItem;
+    std::shared_ptr<AppModel> model;
+    Navigation navigation;
+
+    explicit RunningApp(const std::vector<DeviceProfile>& devices)
+    {
+        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+        const auto configFile = folder / "config.json";
+        ConfigStore(configFile).save(AppConfig{.devices = devices});
+        Platform platform{
+            .loop = *mainLoop,
+            .keyboard = desktop.keyboard,
+            .pasteboard = desktop.pasteboard,
+            .scripts = desktop.scripts,
+            .scanPorts = [] { return PortEnumerator::Ports{}; },
+            .watchPorts = [] { return std::unique_ptr<PortMonitor>(); },
+        };
+        model = AppModel::create(platform, {.hotKeys = hotKeys, .loginItem = loginItem},
+                                 {.configURL = configFile, .sinks = Engine::Sinks{}});
+        model->start();
+    }
+
+    ~RunningApp() { model->engine().shutdown(); }
+
+    std::unique_ptr<SettingsView> openWindow()
+    {
+        auto view = std::make_unique<SettingsView>(*model, navigation, OpenMonitor());
+        view->resize(980, 660);
+        view->show();
+        // Laid out and painted.
+        QApplication::processEvents();
+        return view;
+    }
+};
+
+// Enabled devices on serial ports that do not exist.
+std::vector<DeviceProfile> absentDevices(std::int64_t count)
+{
+    std::vector<DeviceProfile> devices;
+    for (std::int64_t index = 0; index < count; ++index) {
+        const std::string number = std::to_string(index + 1);
+        devices.push_back(DeviceProfile{.name = "Scale " + number,
+                                        .source = SourceKind::Serial{.path = "/dev/ttyUSB-absent-" + number}});
+    }
+    return devices;
+}
+
+double elapsedSeconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The middle device is selected, so that its editor is open.
+void selectMiddleDevice(RunningApp& app)
+{
+    const auto& devices = app.model->config().devices;
+    app.navigation.setSelection(Pane::device(devices[devices.size() / 2].id));
+}
+
+void openSettingsWindow(benchmark::State& state)
+{
+    RunningApp app(absentDevices(state.range(0)));
+    selectMiddleDevice(app);
+    bench::idleFor(100ms); // every device has tried its port once
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto view = app.openWindow();
+        state.SetIterationTime(elapsedSeconds(timer));
+        view.reset();
+        QApplication::processEvents();
+    }
+}
+
+void statusChangeWindowShown(benchmark::State& state)
+{
+    RunningApp app(absentDevices(state.range(0)));
+    selectMiddleDevice(app);
+    const auto view = app.openWindow();
+    bench::idleFor(100ms);
+    const auto& devices = app.model->config().devices;
+    // The selected device (sidebar and editor) and another one (sidebar only), in turn.
+    const std::shared_ptr<DeviceStatus> statuses[] = {app.model->engine().status(devices[devices.size() / 2].id),
+                                                      app.model->engine().status(devices.front().id)};
+    std::int64_t change = 0;
+    for (auto _ : state) {
+        const auto& status = statuses[change % 2];
+        QElapsedTimer timer;
+        timer.start();
+        if ((change / 2) % 2 == 0) {
+            status->setState(SourceState::Connected{});
+        } else {
+            status->setState(SourceState::Failed{"Port gone"});
+        }
+        QApplication::processEvents();
+        state.SetIterationTime(elapsedSeconds(timer));
+        ++change;
+    }
+}
+
+void saveConfigurationWindowShown(benchmark::State& state)
+{
+    RunningApp app(absentDevices(state.range(0)));
+    selectMiddleDevice(app);
+    const auto view = app.openWindow();
+    bench::idleFor(100ms);
+    DeviceProfile renamed = app.model->config().devices.front();
+    const std::string name = renamed.name.str();
+    std::int64_t save = 0;
+    for (auto _ : state) {
+        renamed.name = Text(name + (save++ % 2 == 0 ? " (bench)" : ""));
+        QElapsedTimer timer;
+        timer.start();
+        app.model->upsert(renamed);
+        QApplication::processEvents();
+        state.SetIterationTime(elapsedSeconds(timer));
+    }
+    if (app.model->saveError()) {
+        state.SkipWithError(app.model->saveError()->c_str());
+        return;
+    }
+    // Of that, writing the file alone: encoding, writing and syncing it.
+    constexpr int fileSaves = 5;
+    QElapsedTimer timer;
+    timer.start();
+    for (int save = 0; save < fileSaves; ++save) {
+        app.model->store().save(app.model->config());
+    }
+    state.counters["file_ms"] = elapsedSeconds(timer) * 1000.0 / fileSaves;
+}
+
+BENCHMARK(openSettingsWindow)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(statusChangeWindowShown)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(saveConfigurationWindowShown)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The soak's devices: a balance on a pseudo-terminal that sends good lines mixed with
+// error lines and garbage, a TCP balance polled by an interval trigger, and a port that
+// does not exist and keeps being retried.
+struct SoakDevices {
+    PseudoTerminalPair line = PseudoTerminalPair::open();
+    test::InstrumentServer server{{{"SI", "S S     100.25 g"}}};
+    std::vector<DeviceProfile> profiles;
+
+    SoakDevices()
+    {
+        const auto balance = [](std::string name, SourceKind source) {
+            DeviceProfile profile{.name = std::move(name), .source = std::move(source)};
+            profile.parse.pattern = R"(^S (?<status>[SD]) +(?<value>-?\d+\.\d+) (?<unit>g)$)";
+            profile.parse.errorPattern = "^E[SL]$";
+            profile.output.typing.reset();
+            profile.output.filter.onlyStable = false;
+            return profile;
+        };
+        profiles.push_back(balance("Bench balance", SourceKind::Serial{.path = line.slavePath}));
+        DeviceProfile tcp = balance("TCP balance", SourceKind::TCP{.host = "127.0.0.1", .port = server.port()});
+        tcp.triggers.push_back(Trigger{.name = "Poll", .command = "SI\\r\\n", .intervalMs = 50});
+        profiles.push_back(tcp);
+        profiles.push_back(absentDevices(1).front());
+    }
+};
+
+void soakWindowShown(benchmark::State& state)
+{
+    const std::int64_t total = bench::shortRun() ? 20'000 : 1'000'000;
+    const std::int64_t warmUp = bench::shortRun() ? 2'000 : 50'000;
+
+    SoakDevices devices;
+    RunningApp app(devices.profiles);
+    std::int64_t changes = 0;
+    std::vector<Connection> counting;
+    for (const auto& [id, status] : app.model->engine().statuses()) {
+        counting.push_back(status->changed.connect([&changes](DeviceStatusField) { ++changes; }));
+    }
+    app.navigation.setSelection(Pane::device(devices.profiles[1].id));
+    const auto view = app.openWindow();
+
+    // The pseudo-terminal balance's lines: mostly readings, some errors, some garbage.
+    std::atomic<bool> stop = false;
+    std::atomic<bool> failed = false;
+    std::thread writer([&] {
+        for (int index = 0; !stop; ++index) {
+            std::string lines;
+            for (int repeat = 0; repeat < 10; ++repeat, ++index) {
+                if (index % 10 == 7) {
+                    lines += "ES\r\n";
+                } else if (index % 10 == 9) {
+                    lines += "\x01\x7f#garbage " + std::to_string(index) + "\r\n";
+                } else {
+                    lines += "S " + std::string(index % 3 ? "S" : "D") + "     " + std::to_string(100 + index % 997)
+                        + "." + std::to_string(10 + index % 90) + " g\r\n";
+                }
+            }
+            if (!bench::writeAll(devices.line.master.get(), lines)) {
+                failed = true;
+                return;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+
+    struct Sample {
+        double resident = 0;
+        double anonymous = 0;
+        double heap = 0;
+    };
+    const auto sample = [] {
+        malloc_trim(0);
+        return Sample{bench::residentBytes(), bench::residentBytes("RssAnon"), double(mallinfo2().uordblks)};
+    };
+    const auto runUntilChanges = [&](std::int64_t count) {
+        const auto deadline = Clock::now() + std::chrono::seconds(bench::shortRun() ? 120 : 3600);
+        while (changes < count && Clock::now() < deadline && !failed) {
+            bench::idleFor(50ms);
+        }
+        return changes >= count;
+    };
+
+    Sample start;
+    Sample middle;
+    Sample end;
+    double seconds = 0;
+    bool reached = true;
+    for (auto _ : state) {
+        reached = runUntilChanges(warmUp);
+        start = sample();
+        const std::int64_t begin = changes;
+        const auto began = Clock::now();
+        reached = reached && runUntilChanges(warmUp + (total - warmUp) / 2);
+        middle = sample();
+        reached = reached && runUntilChanges(total);
+        end = sample();
+        seconds = std::chrono::duration<double>(Clock::now() - began).count();
+        state.counters["status_changes_per_s"] = double(changes - begin) / seconds;
+    }
+    stop = true;
+    writer.join();
+    if (!reached) {
+        state.SkipWithError("the statuses did not change often enough");
+        return;
+    }
+    state.counters["status_changes"] = double(changes);
+    // Both balances were heard throughout.
+    for (const auto& [index, name] : {std::pair{0, "pty_readings"}, std::pair{1, "tcp_readings"}}) {
+        state.counters[name] = double(app.model->engine().status(devices.profiles[index].id)->counter());
+    }
+    state.counters["rss_start_MiB"] = start.resident / mebibyte;
+    state.counters["rss_middle_MiB"] = middle.resident / mebibyte;
+    state.counters["rss_end_MiB"] = end.resident / mebibyte;
+    state.counters["growth_start_to_end_KiB"] = (end.resident - start.resident) / kibibyte;
+    state.counters["growth_middle_to_end_KiB"] = (end.resident - middle.resident) / kibibyte;
+    state.counters["anon_start_MiB"] = start.anonymous / mebibyte;
+    state.counters["anon_end_MiB"] = end.anonymous / mebibyte;
+    // What the allocator has handed out and not had back.
+    state.counters["heap_start_KiB"] = start.heap / kibibyte;
+    state.counters["heap_middle_KiB"] = middle.heap / kibibyte;
+    state.counters["heap_end_KiB"] = end.heap / kibibyte;
+}
+
+BENCHMARK(soakWindowShown)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+} // namespace
+} // namespace tavro
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    tavro::QtMainLoop loop;
+    tavro::mainLoop = &loop;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    tavro::mainLoop = nullptr;
+    return 0;
+}
