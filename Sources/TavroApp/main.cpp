@@ -3,6 +3,7 @@
 #include "TavroApp/SingleInstance.hpp"
 #include "TavroApp/Site/SiteRenderer.hpp"
 #include "TavroApp/TerminationSignals.hpp"
+#include "TavroApp/Widgets/WheelGuard.hpp"
 #include "TavroConfig/DevelopmentBuild.hpp"
 #include "TavroEngine/HotKeyCenter.hpp"
 
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // The program lives in the tray: closing its windows does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    WheelGuard::install(app);
 
     SingleInstance instance(SingleInstance::defaultFolder(), QString::fromUtf8(bundleIdentifier()));
     switch (instance.claim()) {

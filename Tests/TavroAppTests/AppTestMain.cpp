@@ -1,6 +1,7 @@
 #include "AppTestMain.hpp"
 
 #include "Support/TempFolder.hpp"
+#include "TavroApp/Widgets/WheelGuard.hpp"
 
 #include <QApplication>
 
@@ -21,6 +22,7 @@ int runAppTests(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    WheelGuard::install(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,7 +6,10 @@
 #include "TavroApp/Widgets/StatusDot.hpp"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -181,6 +184,30 @@ TEST_F(EditorTest, OpensOnTheTabItIsGiven)
 {
     open(2);
     EXPECT_EQ(test::child<QTabWidget>(*editor, "tabs").currentWidget()->objectName(), "outputTab");
+}
+
+TEST_F(EditorTest, TheWheelScrollsPastAPickerAndTurnsItOnlyOnceItHasTheFocus)
+{
+    open(2);
+    editor->resize(760, 600);
+    ASSERT_TRUE(test::activate(*editor, name()));
+    auto& separator = test::child<QComboBox>(*editor, "typingSeparator");
+    QScrollBar* scroll = test::child<QWidget>(*editor, "outputTab").findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_EQ(separator.currentIndex(), 0);
+
+    // The pointer rests over the picker while the user scrolls the page down.
+    test::turnWheel(*editor, separator.mapTo(editor.get(), separator.rect().center()), -15);
+    EXPECT_EQ(separator.currentIndex(), 0);
+    EXPECT_FALSE(separator.hasFocus());
+    EXPECT_TRUE(buttonsDisabled());
+    EXPECT_EQ(editor->draft(), stored);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+
+    separator.setFocus();
+    test::turnWheel(*editor, separator.mapTo(editor.get(), separator.rect().center()), -1);
+    EXPECT_EQ(separator.currentIndex(), 1);
+    EXPECT_EQ(editor->draft().output.typing->decimalSeparator, DecimalOut::dot);
+    EXPECT_TRUE(buttonsEnabled());
 }
 
 } // namespace
