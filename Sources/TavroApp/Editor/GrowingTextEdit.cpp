@@ -2,8 +2,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextLayout>
 
-#include <algorithm>
 #include <cmath>
 
 namespace tavro {
@@ -18,7 +19,7 @@ GrowingTextEdit::GrowingTextEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // A plain text layout measures the document in lines.
+    // A plain text layout measures the document in lines: its size changes with their count.
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &GrowingTextEdit::fitHeight);
     fitHeight();
@@ -49,10 +50,21 @@ void GrowingTextEdit::resizeEvent(QResizeEvent* event)
 
 void GrowingTextEdit::fitHeight()
 {
-    const auto lines = std::clamp(static_cast<int>(std::ceil(document()->size().height())), 1, maxLines);
-    const int margins = static_cast<int>(2 * document()->documentMargin()) + 2 * frameWidth()
-                        + contentsMargins().top() + contentsMargins().bottom();
-    setFixedHeight(lines * fontMetrics().lineSpacing() + margins);
+    // The lines as laid out: some fonts lay them out taller than their line spacing says.
+    qreal linesHeight = 0;
+    int lines = 0;
+    for (QTextBlock block = document()->firstBlock(); block.isValid() && lines < maxLines; block = block.next()) {
+        blockBoundingRect(block); // lays the block out where that is still to be done
+        const QTextLayout* layout = block.layout();
+        for (int line = 0; line < layout->lineCount() && lines < maxLines; ++line, ++lines) {
+            linesHeight += layout->lineAt(line).height();
+        }
+    }
+    // The document's margin above and below the text, and the pixel under it that the
+    // text edit keeps free before it would scroll.
+    const int margins = static_cast<int>(std::ceil(2 * document()->documentMargin())) + 1 + contentsMargins().top()
+                        + contentsMargins().bottom();
+    setFixedHeight(static_cast<int>(std::ceil(linesHeight)) + margins);
 }
 
 } // namespace tavro
