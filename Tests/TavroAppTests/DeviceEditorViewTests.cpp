@@ -2,6 +2,7 @@
 #include "WidgetLookup.hpp"
 
 #include "TavroApp/Editor/DeviceEditorView.hpp"
+#include "TavroApp/Widgets/ElidingLineEdit.hpp"
 #include "TavroApp/Widgets/SegmentedControl.hpp"
 #include "TavroApp/Widgets/StatusDot.hpp"
 
@@ -184,6 +185,27 @@ TEST_F(EditorTest, OpensOnTheTabItIsGiven)
 {
     open(2);
     EXPECT_EQ(test::child<QTabWidget>(*editor, "tabs").currentWidget()->objectName(), "outputTab");
+}
+
+TEST_F(EditorTest, ALongNameShowsItsBeginningUntilItIsEdited)
+{
+    const std::string longName = "Precision balance in the weighing room, bench 3, left of the fume hood, top shelf";
+    stored.name = longName;
+    model->upsert(stored);
+    open();
+    auto& field = test::child<ElidingLineEdit>(*editor, "deviceName");
+    editor->resize(640, 480);
+    ASSERT_TRUE(test::activate(*editor, test::child<QWidget>(*editor, "active")));
+    EXPECT_LT(field.width(), field.fontMetrics().horizontalAdvance(QString::fromStdString(longName)));
+    EXPECT_TRUE(field.shownText().startsWith("Precision balance"));
+    EXPECT_TRUE(field.shownText().endsWith(u'…'));
+    EXPECT_EQ(test::toolTipOf(field).toStdString(), longName);
+
+    // Edited, it is the whole name, as the field scrolls it to the cursor.
+    field.setFocus();
+    EXPECT_EQ(field.shownText().toStdString(), longName);
+    QTest::keyClicks(&field, " 2");
+    EXPECT_EQ(test::toolTipOf(field).toStdString(), longName + " 2");
 }
 
 TEST_F(EditorTest, TheWheelScrollsPastAPickerAndTurnsItOnlyOnceItHasTheFocus)

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -48,6 +49,17 @@ inline void paste(QLineEdit& field, const QString& text)
 {
     field.selectAll();
     field.insert(text);
+}
+
+// The tooltip that the widget shows when the pointer rests on it.
+inline QString toolTipOf(QWidget& widget)
+{
+    const QPoint over = widget.rect().center();
+    QHelpEvent rest(QEvent::ToolTip, over, widget.mapToGlobal(over));
+    QApplication::sendEvent(&widget, &rest);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown;
 }
 
 // Turns the mouse wheel by whole steps (negative: towards the user, to scroll down) with the
