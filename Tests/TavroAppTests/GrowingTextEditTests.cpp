@@ -14,7 +14,8 @@ namespace tavro {
 namespace {
 
 // Some sizes of the fixed-width font lay their lines out taller than the font's line
-// spacing says (10 and 14 points here); the field must show them whole all the same.
+// spacing says (10 and 14 points here); the field must show them whole all the same, and
+// no slice of a line it scrolls to.
 TEST(GrowingTextEdit, GrowsToFourWholeLinesThenScrolls)
 {
     for (const qreal points : {9.0, 10.0, 14.0}) {
@@ -45,6 +46,10 @@ TEST(GrowingTextEdit, GrowsToFourWholeLinesThenScrolls)
             EXPECT_EQ(field->verticalScrollBar()->maximum(), lines - shown);
             const QTextCursor lastShown(field->document()->findBlockByNumber(shown - 1));
             EXPECT_LE(field->cursorRect(lastShown).bottom(), field->viewport()->height());
+            if (lines > 4) { // and of the fifth no more than the pixel row kept free
+                const QTextCursor fifth(field->document()->findBlockByNumber(4));
+                EXPECT_GE(field->cursorRect(fifth).top(), field->viewport()->height() - 1);
+            }
             if (lines <= 4) {
                 EXPECT_GT(field->height(), previousHeight);
             } else {

@@ -19,6 +19,13 @@ GrowingTextEdit::GrowingTextEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The room around the text belongs to the field, in the text's colour, not to the
+    // document: a document margin under the fourth line would show a slice of the fifth.
+    constexpr int padding = 4;
+    document()->setDocumentMargin(0);
+    setViewportMargins(padding, padding, padding, padding);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
     // A plain text layout measures the document in lines: its size changes with their count.
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &GrowingTextEdit::fitHeight);
@@ -60,11 +67,9 @@ void GrowingTextEdit::fitHeight()
             linesHeight += layout->lineAt(line).height();
         }
     }
-    // The document's margin above and below the text, and the pixel under it that the
-    // text edit keeps free before it would scroll.
-    const int margins = static_cast<int>(std::ceil(2 * document()->documentMargin())) + 1 + contentsMargins().top()
-                        + contentsMargins().bottom();
-    setFixedHeight(static_cast<int>(std::ceil(linesHeight)) + margins);
+    // The text edit keeps a pixel under the lines free, or it would scroll.
+    const QMargins around = contentsMargins() + viewportMargins();
+    setFixedHeight(static_cast<int>(std::ceil(linesHeight)) + 1 + around.top() + around.bottom());
 }
 
 } // namespace tavro
