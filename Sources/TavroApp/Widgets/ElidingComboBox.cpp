@@ -11,7 +11,7 @@ QString ElidingComboBox::shownText() const
 {
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    return fontMetrics().elidedText(option.currentText, Qt::ElideRight, textArea(option).width());
+    return elided(option);
 }
 
 bool ElidingComboBox::event(QEvent* event)
@@ -31,14 +31,15 @@ void ElidingComboBox::paintEvent(QPaintEvent*)
     QStyleOptionComboBox option;
     initStyleOption(&option);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, textArea(option).width());
+    option.currentText = elided(option);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
-QRect ElidingComboBox::textArea(const QStyleOptionComboBox& option) const
+QString ElidingComboBox::elided(const QStyleOptionComboBox& option) const
 {
-    // The styles draw the label a pixel in from either side of the field.
-    return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).adjusted(1, 0, -1, 0);
+    // The styles draw the label a pixel in from either side of its field.
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - 2);
 }
 
 } // namespace tavro

@@ -20,7 +20,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QRect textArea(const QStyleOptionComboBox& option) const;
+    QString elided(const QStyleOptionComboBox& option) const;
 };
 
 } // namespace tavro
