@@ -4,6 +4,7 @@
 #include "TavroApp/SingleInstance.hpp"
 #include "TavroApp/Site/SiteRenderer.hpp"
 #include "TavroApp/TerminationSignals.hpp"
+#include "TavroApp/Widgets/WheelGuard.hpp"
 #include "TavroAppModel/AppModel.hpp"
 #include "TavroConfig/DevelopmentBuild.hpp"
 #include "TavroCore/Loc.hpp"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
     QtTranslations::install();
     // The program lives in the tray: closing its windows does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    WheelGuard::install(app);
 
     SingleInstance instance(SingleInstance::defaultFolder(), QString::fromUtf8(bundleIdentifier()));
     switch (instance.claim()) {

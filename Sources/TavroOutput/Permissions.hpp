@@ -14,8 +14,7 @@ bool canPostEvents(KeyboardEvents& keyboard);
 bool requestPostEvents(KeyboardEvents& keyboard);
 
 // Linux has no privacy lists for accessibility or for controlling other applications, so
-// there is nothing to open: both do nothing. Callers that show a button for them should
-// say that no setting is needed.
+// there is nothing to open: both do nothing, and no window offers a button for them.
 void openAccessibilitySettings();
 void openAutomationSettings();
 

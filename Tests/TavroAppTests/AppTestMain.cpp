@@ -2,6 +2,7 @@
 
 #include "Support/TempFolder.hpp"
 #include "TavroApp/QtTranslations.hpp"
+#include "TavroApp/Widgets/WheelGuard.hpp"
 
 #include <QApplication>
 
@@ -22,8 +23,9 @@ int runAppTests(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    // As the program does: Qt's own texts in the language of the run.
+    // As the program does: Qt's own texts in the language of the run, the wheel guarded.
     QtTranslations::install();
+    WheelGuard::install(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

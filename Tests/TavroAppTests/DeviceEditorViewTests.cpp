@@ -2,11 +2,15 @@
 #include "WidgetLookup.hpp"
 
 #include "TavroApp/Editor/DeviceEditorView.hpp"
+#include "TavroApp/Widgets/ElidingLineEdit.hpp"
 #include "TavroApp/Widgets/SegmentedControl.hpp"
 #include "TavroApp/Widgets/StatusDot.hpp"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -181,6 +185,51 @@ TEST_F(EditorTest, OpensOnTheTabItIsGiven)
 {
     open(2);
     EXPECT_EQ(test::child<QTabWidget>(*editor, "tabs").currentWidget()->objectName(), "outputTab");
+}
+
+TEST_F(EditorTest, ALongNameShowsItsBeginningUntilItIsEdited)
+{
+    const std::string longName = "Precision balance in the weighing room, bench 3, left of the fume hood, top shelf";
+    stored.name = longName;
+    model->upsert(stored);
+    open();
+    auto& field = test::child<ElidingLineEdit>(*editor, "deviceName");
+    editor->resize(640, 480);
+    ASSERT_TRUE(test::activate(*editor, test::child<QWidget>(*editor, "active")));
+    EXPECT_LT(field.width(), field.fontMetrics().horizontalAdvance(QString::fromStdString(longName)));
+    EXPECT_TRUE(field.shownText().startsWith("Precision balance"));
+    EXPECT_TRUE(field.shownText().endsWith(u'…'));
+    EXPECT_EQ(test::toolTipOf(field).toStdString(), longName);
+
+    // Edited, it is the whole name, as the field scrolls it to the cursor.
+    field.setFocus();
+    EXPECT_EQ(field.shownText().toStdString(), longName);
+    QTest::keyClicks(&field, " 2");
+    EXPECT_EQ(test::toolTipOf(field).toStdString(), longName + " 2");
+}
+
+TEST_F(EditorTest, TheWheelScrollsPastAPickerAndTurnsItOnlyOnceItHasTheFocus)
+{
+    open(2);
+    editor->resize(760, 600);
+    ASSERT_TRUE(test::activate(*editor, name()));
+    auto& separator = test::child<QComboBox>(*editor, "typingSeparator");
+    QScrollBar* scroll = test::child<QWidget>(*editor, "outputTab").findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_EQ(separator.currentIndex(), 0);
+
+    // The pointer rests over the picker while the user scrolls the page down.
+    test::turnWheel(*editor, separator.mapTo(editor.get(), separator.rect().center()), -15);
+    EXPECT_EQ(separator.currentIndex(), 0);
+    EXPECT_FALSE(separator.hasFocus());
+    EXPECT_TRUE(buttonsDisabled());
+    EXPECT_EQ(editor->draft(), stored);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+
+    separator.setFocus();
+    test::turnWheel(*editor, separator.mapTo(editor.get(), separator.rect().center()), -1);
+    EXPECT_EQ(separator.currentIndex(), 1);
+    EXPECT_EQ(editor->draft().output.typing->decimalSeparator, DecimalOut::dot);
+    EXPECT_TRUE(buttonsEnabled());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Support/PseudoTerminal.hpp"
 #include "TavroApp/Monitor/MonitorListModel.hpp"
+#include "TavroApp/Widgets/ElidingComboBox.hpp"
 #include "TavroCore/Escapes.hpp"
 
 #include <QCheckBox>
@@ -295,6 +296,21 @@ TEST(MonitorView, ShowsTheNavigationsDeviceElseTheFirstAndKeepsItsOwnState)
     EXPECT_EQ(picker.itemText(0), QStringLiteral("Gauge"));
     EXPECT_EQ(picker.currentIndex(), 0);
     EXPECT_EQ(rig.rowCount(), 0);
+}
+
+TEST(MonitorView, ALongDeviceNameShowsItsBeginningAndWholeInItsTooltip)
+{
+    const std::string longName = "Precision balance in the weighing room, bench 3, left of the fume hood";
+    test::MonitorRig rig({quietDevice(longName), quietDevice("Caliper")});
+    auto& picker = test::child<ElidingComboBox>(rig.show(), "monitorDevicePicker");
+    EXPECT_LT(picker.width(), picker.fontMetrics().horizontalAdvance(QString::fromStdString(longName)));
+    EXPECT_TRUE(picker.shownText().startsWith("Precision balance"));
+    EXPECT_TRUE(picker.shownText().endsWith(u'…'));
+    EXPECT_EQ(test::toolTipOf(picker).toStdString(), longName);
+
+    rig.navigation.setMonitorDevice(rig.device(1).id);
+    EXPECT_EQ(picker.shownText(), "Caliper");
+    EXPECT_EQ(test::toolTipOf(picker), "Caliper");
 }
 
 TEST(MonitorView, AMissingDeviceShowsNothingAndSendsNothing)

@@ -64,9 +64,17 @@ TEST_F(PermissionsViewTest, RequestReadsThePermissionAgain)
     rig.keyboard.allowed = true;
     test::child<QPushButton>(*pane, "requestPermissionButton").click();
     EXPECT_EQ(status(), "Granted");
-    // Nothing to open on this desktop; the buttons are there and harmless.
-    test::child<QPushButton>(*pane, "openSystemSettingsButton").click();
-    test::child<QPushButton>(*pane, "openAutomationButton").click();
+}
+
+TEST_F(PermissionsViewTest, OffersNoButtonThatHasNothingToOpenHere)
+{
+    QStringList buttons;
+    for (const auto* button : pane->findChildren<QPushButton*>()) {
+        buttons << button->text();
+    }
+    EXPECT_EQ(buttons, QStringList{"Request Permission"});
+    EXPECT_FALSE(test::child<QLabel>(*pane, "accessibilityNote").text().isEmpty());
+    EXPECT_FALSE(test::child<QLabel>(*pane, "automationNote").text().isEmpty());
 }
 
 TEST_F(PermissionsViewTest, NamesTheApplicationAndListsHotKeyConflicts)

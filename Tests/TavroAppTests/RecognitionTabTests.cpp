@@ -144,10 +144,14 @@ TEST_F(RecognitionTabTest, ListAndPatternFieldsStoreAsTheRulesSay)
         test::typeFocused(*stable, typed);
         EXPECT_EQ(draft->draft().parse.stableStatuses, stored) << typed;
         EXPECT_EQ(stable->text(), typed); // nothing vanished while typing
-        child<QLineEdit>(*tab, "testLine").setFocus();
-        draft->edit([](DeviceProfile&) {}); // the next redraw
+        child<QLineEdit>(*tab, "testLine").setFocus(); // editing ends
         EXPECT_EQ(stable->text(), shownAfter);
     }
+    // Applied while the field still has the focus (Ctrl+Return), it shows what was stored.
+    auto* unstable = &child<QLineEdit>(*tab, "unstableStatuses");
+    test::typeFocused(*unstable, "D,,M,");
+    model->upsert(draft->draft());
+    EXPECT_EQ(unstable->text(), "D, M");
 
     auto* ignore = &child<QLineEdit>(*tab, "ignorePattern");
     test::typeFocused(*ignore, " ");

@@ -7,6 +7,8 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,29 @@ TEST_F(TriggerTabTest, AddAndRemoveCommands)
     EXPECT_EQ(draft->draft().triggers[1].command, Text("T\\r\\n"));
     ASSERT_EQ(sections(), 2);
     EXPECT_EQ(child<QLineEdit>(*section(1), "command").text(), "T\\r\\n");
+}
+
+TEST_F(TriggerTabTest, ANewCommandComesIntoViewWithItsNameToType)
+{
+    open({Trigger{.name = "Print"}, Trigger{.name = "Tare"}, Trigger{.name = "Zero"}, Trigger{.name = "Unit"}});
+    auto* page = tab->findChild<QScrollArea*>();
+    auto* add = &child<QAbstractButton>(*tab, "addCommand");
+    page->ensureWidgetVisible(add);
+    const int scrolled = page->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    QTest::qWait(0); // the new rows are shown and laid out
+    QGroupBox* added = section(4);
+    auto* name = &child<QLineEdit>(*added, "commandName");
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(name->selectedText(), "Request Value");
+    const QRect shown(added->mapTo(page->viewport(), QPoint()), added->size());
+    EXPECT_TRUE(page->viewport()->rect().contains(shown)) << shown.y() << " of " << page->viewport()->height();
+    EXPECT_GE(page->verticalScrollBar()->value(), scrolled);
+
+    QTest::keyClicks(name, "Tare");
+    EXPECT_EQ(draft->draft().triggers.back().name, Text("Tare"));
 }
 
 TEST_F(TriggerTabTest, TheNameFieldIsLabelledAsTheCommandsName)

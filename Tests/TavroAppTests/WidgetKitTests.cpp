@@ -2,12 +2,17 @@
 #include "TavroApp/Widgets/SegmentedControl.hpp"
 #include "TavroApp/Widgets/StatusDot.hpp"
 #include "TavroApp/Widgets/Stepper.hpp"
+#include "WidgetLookup.hpp"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace tavro {
@@ -112,6 +117,64 @@ TEST(Stepper, PressesMoveWithinTheBoundsAndSignalTheNewValue)
     wide.setValue(top - 1);
     wide.plusButton()->click();
     EXPECT_EQ(wide.value(), top);
+}
+
+// The application's wheel guard, installed as the program installs it, decides.
+TEST(WheelGuard, ValueControlsTakeTheWheelOnlyWithTheFocusAndTheFormScrollsOtherwise)
+{
+    auto* picker = new QComboBox;
+    picker->addItems({"one", "two", "three"});
+    auto* number = new QSpinBox;
+    number->setValue(50);
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setValue(50);
+    const struct {
+        QWidget* control;
+        std::function<int()> value;
+    } controls[] = {
+        {picker, [picker] { return picker->currentIndex(); }},
+        {number, [number] { return number->value(); }},
+        {slider, [slider] { return slider->value(); }},
+    };
+    FormPage page;
+    FormSection* section = page.addSection("Values");
+    auto* typedInto = section->addRow("Name", new QLineEdit);
+    const auto fill = [section] {
+        for (int filler = 0; filler < 10; ++filler) {
+            section->addRow(new QLabel("filler"));
+        }
+    };
+    for (const auto& row : controls) {
+        fill();
+        section->addRow("Value", row.control);
+    }
+    fill();
+    page.resize(300, 200);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    typedInto->setFocus();
+
+    QScrollBar* scroll = page.verticalScrollBar();
+    const auto pointerOver = [&page](QWidget* control) {
+        page.ensureWidgetVisible(control);
+        return control->mapTo(&page, control->rect().center());
+    };
+    for (const auto& [control, value] : controls) {
+        SCOPED_TRACE(control->metaObject()->className());
+        const int before = value();
+        const int scrolled = scroll->value();
+        test::turnWheel(page, pointerOver(control), -1);
+        EXPECT_EQ(value(), before);
+        EXPECT_FALSE(control->hasFocus());
+        EXPECT_GT(scroll->value(), scrolled);
+
+        // Clicked into or tabbed to, it is the user's to turn.
+        control->setFocus();
+        test::turnWheel(page, pointerOver(control), -1);
+        EXPECT_NE(value(), before);
+        typedInto->setFocus();
+    }
 }
 
 } // namespace

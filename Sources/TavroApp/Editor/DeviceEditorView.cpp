@@ -5,6 +5,7 @@
 #include "TavroApp/Editor/RecognitionTab.hpp"
 #include "TavroApp/Editor/TriggerTab.hpp"
 #include "TavroApp/Widgets/ElidingLabel.hpp"
+#include "TavroApp/Widgets/ElidingLineEdit.hpp"
 #include "TavroApp/Widgets/FieldText.hpp"
 #include "TavroApp/Widgets/LocText.hpp"
 #include "TavroApp/Widgets/StatusDot.hpp"
@@ -118,7 +119,7 @@ QWidget* DeviceEditorView::buildHeader()
     dot_ = new StatusDotWidget;
     dot_->setObjectName(QStringLiteral("statusDot"));
 
-    name_ = new QLineEdit;
+    name_ = new ElidingLineEdit;
     name_->setObjectName(QStringLiteral("deviceName"));
     name_->setFrame(false);
     QPalette borderless = name_->palette();

@@ -2,8 +2,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextLayout>
 
-#include <algorithm>
 #include <cmath>
 
 namespace tavro {
@@ -18,7 +19,14 @@ GrowingTextEdit::GrowingTextEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // A plain text layout measures the document in lines.
+    // The room around the text belongs to the field, in the text's colour, not to the
+    // document: a document margin under the fourth line would show a slice of the fifth.
+    constexpr int padding = 4;
+    document()->setDocumentMargin(0);
+    setViewportMargins(padding, padding, padding, padding);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    // A plain text layout measures the document in lines: its size changes with their count.
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &GrowingTextEdit::fitHeight);
     fitHeight();
@@ -49,10 +57,19 @@ void GrowingTextEdit::resizeEvent(QResizeEvent* event)
 
 void GrowingTextEdit::fitHeight()
 {
-    const auto lines = std::clamp(static_cast<int>(std::ceil(document()->size().height())), 1, maxLines);
-    const int margins = static_cast<int>(2 * document()->documentMargin()) + 2 * frameWidth()
-                        + contentsMargins().top() + contentsMargins().bottom();
-    setFixedHeight(lines * fontMetrics().lineSpacing() + margins);
+    // The lines as laid out: some fonts lay them out taller than their line spacing says.
+    qreal linesHeight = 0;
+    int lines = 0;
+    for (QTextBlock block = document()->firstBlock(); block.isValid() && lines < maxLines; block = block.next()) {
+        blockBoundingRect(block); // lays the block out where that is still to be done
+        const QTextLayout* layout = block.layout();
+        for (int line = 0; line < layout->lineCount() && lines < maxLines; ++line, ++lines) {
+            linesHeight += layout->lineAt(line).height();
+        }
+    }
+    // The text edit keeps a pixel under the lines free, or it would scroll.
+    const QMargins around = contentsMargins() + viewportMargins();
+    setFixedHeight(static_cast<int>(std::ceil(linesHeight)) + 1 + around.top() + around.bottom());
 }
 
 } // namespace tavro

@@ -71,6 +71,12 @@ RecognitionTab::RecognitionTab(AppModel& model, DraftHolder& draft, std::shared_
         refresh();
         scheduleTest();
     });
+    // Apply ends the editing too, also while a list field keeps the focus.
+    modelChanged_ = model_.changed.connect([this](AppModelField field) {
+        if (field == AppModelField::config) {
+            showStoredLists();
+        }
+    });
     if (status_) {
         statusChanged_ = status_->changed.connect([this](DeviceStatusField field) {
             if (field == DeviceStatusField::monitor) {
@@ -156,6 +162,7 @@ void RecognitionTab::buildPattern(FormSection& section)
     connect(stableStatuses_, &QLineEdit::textEdited, this, [this](const QString& typed) {
         editParse([&](ParseRule& rule) { rule.stableStatuses = ListText::statusList(typed.toStdString()); });
     });
+    connect(stableStatuses_, &QLineEdit::editingFinished, this, &RecognitionTab::showStoredLists);
     TabSupport::addRow(section, locText("Stable when status is one of (comma-separated)"), stableStatuses_);
 
     unstableStatuses_ = new QLineEdit;
@@ -163,6 +170,7 @@ void RecognitionTab::buildPattern(FormSection& section)
     connect(unstableStatuses_, &QLineEdit::textEdited, this, [this](const QString& typed) {
         editParse([&](ParseRule& rule) { rule.unstableStatuses = ListText::statusList(typed.toStdString()); });
     });
+    connect(unstableStatuses_, &QLineEdit::editingFinished, this, &RecognitionTab::showStoredLists);
     TabSupport::addRow(section, locText("Unstable when status is one of"), unstableStatuses_);
 
     ignorePattern_ = monospacedField();
@@ -304,6 +312,13 @@ void RecognitionTab::refreshPattern()
     FieldText::showText(errorPattern_, rule.errorPattern.value_or(Text()).str());
     decimalSeparator_->setCurrentIndex(separatorChoice(rule.decimalSeparator));
     ignoreCase_->setChecked(rule.caseInsensitive);
+}
+
+void RecognitionTab::showStoredLists()
+{
+    const ParseRule& rule = draft_.draft().parse;
+    FieldText::showText(stableStatuses_, ListText::joined(rule.stableStatuses));
+    FieldText::showText(unstableStatuses_, ListText::joined(rule.unstableStatuses));
 }
 
 void RecognitionTab::refreshTemplate()

@@ -54,6 +54,8 @@ private:
     void refresh();
     void refreshFraming();
     void refreshPattern();
+    // Once editing ends, a status list shows as it was stored: "S,,SD," as "S, SD".
+    void showStoredLists();
     void refreshTemplate();
 
     void scheduleTest();
@@ -101,6 +103,7 @@ private:
     QPushButton* resetToTemplate_ = nullptr;
 
     Connection draftChanged_;
+    Connection modelChanged_;
     Connection statusChanged_;
 };
 

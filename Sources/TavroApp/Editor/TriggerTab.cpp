@@ -101,6 +101,11 @@ void TriggerTab::rebuild()
         draft_.edit([](DeviceProfile& profile) {
             profile.triggers.push_back(Trigger{.name = Loc::loc("Request Value"), .showInMenu = true});
         });
+        // The new command is the last, maybe below the view: shown, with its name to type over.
+        const Row& added = rows_.back();
+        added.name->setFocus();
+        added.name->selectAll();
+        page_->reveal(added.section);
     });
     addSection_->addRow(add);
 }

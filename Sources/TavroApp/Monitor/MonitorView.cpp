@@ -3,6 +3,7 @@
 #include "TavroApp/Monitor/MonitorListModel.hpp"
 #include "TavroApp/Monitor/MonitorRowDelegate.hpp"
 #include "TavroApp/Monitor/MonitorText.hpp"
+#include "TavroApp/Widgets/ElidingComboBox.hpp"
 #include "TavroApp/Widgets/ElidingLabel.hpp"
 #include "TavroApp/Widgets/LocText.hpp"
 #include "TavroApp/Widgets/TextStyle.hpp"
@@ -100,7 +101,7 @@ MonitorView::MonitorView(AppModel& model, Navigation& navigation, QWidget* paren
 
 QBoxLayout* MonitorView::makeToolbar()
 {
-    devicePicker_ = new QComboBox;
+    devicePicker_ = new ElidingComboBox;
     devicePicker_->setObjectName(QStringLiteral("monitorDevicePicker"));
     devicePicker_->setMaximumWidth(280);
     devicePicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);

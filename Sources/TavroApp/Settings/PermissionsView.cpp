@@ -47,9 +47,10 @@ PermissionsView::PermissionsView(AppModel& model, QWidget* parent)
                                       "Accessibility. Without it, {app} can only log values or write directly to "
                                       "Excel/Numbers.",
                                       app)));
+    // This desktop has no settings page for either permission, so there is no button to
+    // open one.
     auto* request = button("Request Permission", "requestPermissionButton");
-    auto* openSettings = button("Open System Settings", "openSystemSettingsButton");
-    typing->addRow(Form::row({request, openSettings}));
+    typing->addRow(Form::row({request}));
 
     auto* spreadsheets = page->addSection(locText("Excel and Numbers Direct"));
     spreadsheets->setObjectName(QStringLiteral("spreadsheetSection"));
@@ -58,8 +59,6 @@ PermissionsView::PermissionsView(AppModel& model, QWidget* parent)
                                             "{app} is allowed to control that application. The permission is under "
                                             "Privacy & Security > Automation.",
                                             app)));
-    auto* openAutomation = button("Open Automation", "openAutomationButton");
-    spreadsheets->addRow(Form::row({openAutomation}));
 
     conflicts_ = page->addSection(locText("Hot Key Conflicts"));
     conflicts_->setObjectName(QStringLiteral("conflictsSection"));
@@ -68,8 +67,6 @@ PermissionsView::PermissionsView(AppModel& model, QWidget* parent)
         Permissions::requestPostEvents(model_.engine().platform().keyboard);
         readPermission();
     });
-    connect(openSettings, &QPushButton::clicked, this, [] { Permissions::openAccessibilitySettings(); });
-    connect(openAutomation, &QPushButton::clicked, this, [] { Permissions::openAutomationSettings(); });
 
     modelChanged_ = model_.changed.connect([this](AppModelField field) {
         if (field == AppModelField::hotKeyConflicts) {

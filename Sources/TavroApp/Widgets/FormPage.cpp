@@ -2,8 +2,11 @@
 
 #include "TavroApp/Widgets/TextStyle.hpp"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavro {
@@ -72,6 +75,25 @@ FormSection* FormPage::addSection(const QString& title)
     auto* section = new FormSection(title);
     column->insertWidget(column->count() - 1, section);
     return section;
+}
+
+void FormPage::reveal(QWidget* widget)
+{
+    // Rows just added are shown by the event loop, and their layouts run there too: the
+    // scroll waits for the one and runs the other, inner layouts first, as each tells the
+    // one around it its new size; then the scroll area fits itself to the form.
+    QTimer::singleShot(0, widget, [this, widget] {
+        const QList<QWidget*> inner = content_->findChildren<QWidget*>();
+        for (auto child = inner.crbegin(); child != inner.crend(); ++child) {
+            if (QLayout* layout = (*child)->layout()) {
+                layout->activate();
+            }
+        }
+        content_->layout()->activate();
+        QEvent relayout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &relayout);
+        ensureWidgetVisible(widget);
+    });
 }
 
 namespace Form {

@@ -45,6 +45,9 @@ public:
 
     // Appends a section; an empty title gives a section without header.
     FormSection* addSection(const QString& title = {});
+    // Scrolls the widget into view, also one that was just added, as soon as the event
+    // loop has shown it.
+    void reveal(QWidget* widget);
 
 private:
     QWidget* content_;
