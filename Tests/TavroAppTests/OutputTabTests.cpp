@@ -106,10 +106,6 @@ TEST_F(OutputTabTest, ApplicationListAndQuickAdd)
     EXPECT_EQ(applications->text(), "com.apple.TextEdit");
     EXPECT_EQ(output().typing->onlyWhenFrontmost, std::vector<Text>{"com.apple.TextEdit"});
 
-    test::typeFocused(*applications, " com.a ,, com.b, ");
-    EXPECT_EQ(output().typing->onlyWhenFrontmost, (std::vector<Text>{"com.a", "com.b"}));
-    EXPECT_EQ(applications->text(), " com.a ,, com.b, ");
-
     // Each button adds the window class that the program's windows carry, once.
     EXPECT_EQ(child<QAbstractButton>(*tab, "quickAddCalc").text(), "LibreOffice Calc");
     EXPECT_EQ(child<QAbstractButton>(*tab, "quickAddGnumeric").text(), "Gnumeric");
@@ -123,6 +119,14 @@ TEST_F(OutputTabTest, ApplicationListAndQuickAdd)
     EXPECT_EQ(applications->text(), "Gedit, Gnumeric");
     child<QAbstractButton>(*tab, "quickAddCalc").click();
     EXPECT_EQ(output().typing->onlyWhenFrontmost, (std::vector<Text>{"Gedit", "Gnumeric", "libreoffice-calc"}));
+
+    // Typed text stays while editing; once editing ends the field shows what was stored.
+    applications->clear();
+    test::typeFocused(*applications, " com.a ,, com.b, ");
+    EXPECT_EQ(output().typing->onlyWhenFrontmost, (std::vector<Text>{"com.a", "com.b"}));
+    EXPECT_EQ(applications->text(), " com.a ,, com.b, ");
+    child<QLineEdit>(*tab, "typingTemplate").setFocus();
+    EXPECT_EQ(applications->text(), "com.a, com.b");
 }
 
 TEST_F(OutputTabTest, SwitchingAnOutputOffAndOnStartsFromItsDefaults)

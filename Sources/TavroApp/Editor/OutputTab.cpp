@@ -181,6 +181,7 @@ void OutputTab::buildTyping(FormSection& section)
             typing.onlyWhenFrontmost = ListText::applicationList(typed.toStdString());
         });
     });
+    connect(applications_, &QLineEdit::editingFinished, this, &OutputTab::showStoredApplications);
     typingRows_ << TabSupport::addRow(
         section, locText("Only in these applications (window classes, comma-separated; empty = all)"), applications_);
 
@@ -293,6 +294,13 @@ void OutputTab::refreshTyping()
     method_->setCurrentIndex(TabSupport::choiceIndex(methods, typing->method));
     TabSupport::showList(applications_, typing->onlyWhenFrontmost, ListText::applicationList);
     refreshPreview();
+}
+
+void OutputTab::showStoredApplications()
+{
+    if (const auto& typing = draft_.draft().output.typing) {
+        FieldText::showText(applications_, ListText::joined(typing->onlyWhenFrontmost));
+    }
 }
 
 void OutputTab::refreshSpreadsheet()

@@ -38,6 +38,8 @@ private:
     void refreshSpreadsheet();
     void refreshCSV();
     void refreshPreview();
+    // Once editing ends the list shows as it was stored: " a ,, b, " as "a, b".
+    void showStoredApplications();
 
     // Switches an output on with its defaults, or off with all its settings.
     template <class Output>
