@@ -3,8 +3,9 @@
 //
 // With many devices on serial ports that do not exist (each retrying as the application
 // would): opening the window, one status change while it is shown, saving the
-// configuration while it is shown. Each runs for 100 and for 1,000 devices, so that a cost
-// that grows with the number of devices shows as the difference.
+// configuration while it is shown and while the monitor window is shown. Each runs for
+// 100 and for 1,000 devices, so that a cost that grows with the number of devices shows
+// as the difference.
 //
 // A soak: the window shown on a TCP balance's editor while three devices keep their
 // statuses changing, with the resident size at the start, in the middle and at the end.
@@ -14,6 +15,7 @@
 #include "../Tests/TavroAppTests/AppTestRig.hpp"
 #include "../Tests/TavroEngineTests/InstrumentServer.hpp"
 
+#include "TavroApp/Monitor/MonitorView.hpp"
 #include "TavroApp/Settings/SettingsView.hpp"
 #include "TavroAppModel/Navigation.hpp"
 
@@ -147,12 +149,10 @@ void statusChangeWindowShown(benchmark::State& state)
     }
 }
 
-void saveConfigurationWindowShown(benchmark::State& state)
+// Renames the first device, again and again: each is one change of the configuration,
+// saved and handed to the engine, with the windows shown following it.
+void measureSaves(benchmark::State& state, RunningApp& app)
 {
-    RunningApp app(absentDevices(state.range(0)));
-    selectMiddleDevice(app);
-    const auto view = app.openWindow();
-    bench::idleFor(100ms);
     DeviceProfile renamed = app.model->config().devices.front();
     const std::string name = renamed.name.str();
     std::int64_t save = 0;
@@ -178,9 +178,29 @@ void saveConfigurationWindowShown(benchmark::State& state)
     state.counters["file_ms"] = elapsedSeconds(timer) * 1000.0 / fileSaves;
 }
 
+void saveConfigurationWindowShown(benchmark::State& state)
+{
+    RunningApp app(absentDevices(state.range(0)));
+    selectMiddleDevice(app);
+    const auto view = app.openWindow();
+    bench::idleFor(100ms);
+    measureSaves(state, app);
+}
+
+void saveConfigurationMonitorShown(benchmark::State& state)
+{
+    RunningApp app(absentDevices(state.range(0)));
+    MonitorView monitor(*app.model, app.navigation);
+    monitor.resize(820, 520);
+    monitor.show();
+    bench::idleFor(100ms);
+    measureSaves(state, app);
+}
+
 BENCHMARK(openSettingsWindow)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(statusChangeWindowShown)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(saveConfigurationWindowShown)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(saveConfigurationMonitorShown)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The soak's devices: a balance on a pseudo-terminal that sends good lines mixed with
 // error lines and garbage, a TCP balance polled by an interval trigger, and a port that

@@ -91,10 +91,13 @@ MonitorView::MonitorView(AppModel& model, Navigation& navigation, QWidget* paren
         }
     });
     // A status appears with the first configuration that holds its device and goes with
-    // the device, so it is looked up again whenever the table changes.
+    // the device, so it is looked up again whenever the table changes. The table notifies
+    // once per device of a new configuration: only the lookup, so that the picker is not
+    // redrawn as often as there are devices.
     engineChanged_ = model_.engine().changed.connect([this](EngineField field) {
         if (field == EngineField::statuses) {
-            refresh();
+            watchStatus();
+            refreshStatus();
         }
     });
 }
@@ -247,22 +250,28 @@ void MonitorView::copySelectedRows()
 void MonitorView::refresh()
 {
     refreshPicker();
-    const auto device = deviceID();
-    auto status = device ? model_.engine().status(*device) : nullptr;
-    if (status != status_) {
-        status_ = std::move(status);
-        statusChanged_.disconnect();
-        if (status_) {
-            statusChanged_ = status_->changed.connect([this](DeviceStatusField field) {
-                if (field == DeviceStatusField::state || field == DeviceStatusField::monitorPaused) {
-                    refreshStatus();
-                }
-            });
-        }
-        rows_->setStatus(status_);
-    }
+    watchStatus();
     refreshStatus();
     refreshButtons();
+}
+
+void MonitorView::watchStatus()
+{
+    const auto device = deviceID();
+    auto status = device ? model_.engine().status(*device) : nullptr;
+    if (status == status_) {
+        return;
+    }
+    status_ = std::move(status);
+    statusChanged_.disconnect();
+    if (status_) {
+        statusChanged_ = status_->changed.connect([this](DeviceStatusField field) {
+            if (field == DeviceStatusField::state || field == DeviceStatusField::monitorPaused) {
+                refreshStatus();
+            }
+        });
+    }
+    rows_->setStatus(status_);
 }
 
 void MonitorView::refreshPicker()

@@ -54,6 +54,8 @@ private:
 
     void refresh();
     void refreshPicker();
+    // Follows the status of the shown device, which the engine's table may have replaced.
+    void watchStatus();
     void refreshStatus();
     void refreshButtons();
     void copySelectedRows();
