@@ -64,10 +64,11 @@ QIcon DotIcons::make(DotState state)
     return icon;
 }
 
-DeviceMenu::DeviceMenu(QMenu& owner, DeviceMenuContext& context, const Uuid& deviceID)
-    : context_(context), id_(deviceID), submenu_(MenuItems::makeMenu(owner, context.keyFilter))
+DeviceMenu::DeviceMenu(DeviceMenuContext& context, const Uuid& deviceID)
+    : context_(context), id_(deviceID), submenu_(std::make_unique<QMenu>())
 {
     using namespace MenuItems;
+    prepare(*submenu_, context.keyFilter);
     state_ = addLine(*submenu_, "–");
     path_ = addLine(*submenu_, {});
     error_ = addLine(*submenu_, {});
@@ -80,17 +81,6 @@ DeviceMenu::DeviceMenu(QMenu& owner, DeviceMenuContext& context, const Uuid& dev
     turnOnOff_->setObjectName(QStringLiteral("turnOnOff"));
     addItem(*submenu_, Loc::loc("Monitor…"), [open = context.openMonitor, id = deviceID] { open(id); })
         ->setObjectName(QStringLiteral("deviceMonitor"));
-}
-
-DeviceMenu::~DeviceMenu()
-{
-    QAction* item = row();
-    for (QObject* shownIn : item->associatedObjects()) {
-        if (auto* menu = qobject_cast<QMenu*>(shownIn)) {
-            menu->removeAction(item);
-        }
-    }
-    submenu_->deleteLater();
 }
 
 void DeviceMenu::show(const DeviceProfile& device, const DeviceStatus* status)

@@ -41,11 +41,9 @@ struct DeviceMenuContext {
 // triggers change. Main thread only.
 class DeviceMenu {
 public:
-    // The row is not in any menu yet; owner deletes the submenu with itself.
-    DeviceMenu(QMenu& owner, DeviceMenuContext& context, const Uuid& deviceID);
-    // Takes the row out of the menu it is in; the items go once control is back in the
-    // event loop, as the one whose signal runs may be among them.
-    ~DeviceMenu();
+    // The row is not in any menu yet; it leaves the menu it is in when this goes, which
+    // must not happen within the signal of one of its items (rows go in a queued rebuild).
+    DeviceMenu(DeviceMenuContext& context, const Uuid& deviceID);
 
     DeviceMenu(const DeviceMenu&) = delete;
     DeviceMenu& operator=(const DeviceMenu&) = delete;
@@ -65,7 +63,8 @@ private:
 
     DeviceMenuContext& context_;
     const Uuid id_;
-    QMenu* submenu_;
+    // No widget's child: Qt walks all children of a menu each time it opens.
+    std::unique_ptr<QMenu> submenu_;
     QAction* state_;
     QAction* path_;
     QAction* error_;

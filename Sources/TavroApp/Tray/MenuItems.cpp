@@ -29,11 +29,4 @@ void prepare(QMenu& menu, QObject& keyFilter)
     menu.installEventFilter(&keyFilter);
 }
 
-QMenu* makeMenu(QMenu& parent, QObject& keyFilter)
-{
-    auto* menu = new QMenu(&parent);
-    prepare(*menu, keyFilter);
-    return menu;
-}
-
 } // namespace tavro::MenuItems

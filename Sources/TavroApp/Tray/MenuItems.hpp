@@ -43,7 +43,4 @@ QAction* addItem(QMenu& menu, std::string_view text, Block block)
 // sees its keys.
 void prepare(QMenu& menu, QObject& keyFilter);
 
-// A new menu of the tray, prepared; a QObject child of parent, which deletes it.
-QMenu* makeMenu(QMenu& parent, QObject& keyFilter);
-
 } // namespace tavro::MenuItems

@@ -53,16 +53,17 @@ StatusItemController::StatusItemController(AppModel& model, KeyboardEvents& keyb
                                            std::function<void()> openSettings, OpenMonitor openMonitor)
     : model_(model),
       keyboard_(keyboard),
-      trays_(trays),
       openSettings_(std::move(openSettings)),
       scrollingStyle_(std::make_unique<ScrollingMenuStyle>()),
       deviceContext_{.model = model, .openMonitor = std::move(openMonitor), .keyFilter = *this, .dots = {}}
 {
     using namespace MenuItems;
     prepare(menu_, *this);
-    devicesMenu_ = makeMenu(menu_, *this);
+    devicesMenu_ = new QMenu(&menu_);
+    prepare(*devicesMenu_, *this);
     devicesMenu_->setStyle(scrollingStyle_.get());
     setText(*devicesMenu_->menuAction(), Loc::loc("Devices"));
+    devicesMenu_->menuAction()->setObjectName(QStringLiteral("devices"));
     devicesMenu_->menuAction()->setVisible(false);
     menu_.addAction(devicesMenu_->menuAction());
     noDevices_ = addLine(menu_, Loc::loc("No device set up yet"));
@@ -114,10 +115,10 @@ StatusItemController::StatusItemController(AppModel& model, KeyboardEvents& keyb
         }
     };
     updateButton(std::nullopt, false);
-    if (trays_.present()) {
+    if (trays.present()) {
         showIcon();
     } else {
-        trayAppears_ = trays_.appeared.connect([this] { showIcon(); });
+        trayAppears_ = trays.appeared.connect([this] { showIcon(); });
     }
 }
 
@@ -233,6 +234,9 @@ void StatusItemController::showConfig()
     showDevices(config.devices);
     noDevices_->setVisible(config.devices.empty());
     pause_->setChecked(config.general.typingPaused);
+    anyDeviceTypes_ = std::ranges::any_of(config.devices, [](const DeviceProfile& device) {
+        return device.output.typing.has_value();
+    });
     showPermissionWarning();
 }
 
@@ -261,7 +265,7 @@ void StatusItemController::showDevices(const std::vector<DeviceProfile>& devices
                 rows_.erase(moved);
                 menu.removeAction(row->row());
             } else {
-                row = std::make_unique<DeviceMenu>(menu_, deviceContext_, device.id);
+                row = std::make_unique<DeviceMenu>(deviceContext_, device.id);
             }
             menu.insertAction(before, row->row());
             rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(index), std::move(row));
@@ -276,7 +280,9 @@ void StatusItemController::showDevices(const std::vector<DeviceProfile>& devices
 
 void StatusItemController::showPermissionWarning()
 {
-    permission_->setVisible(typingNeedsPermission());
+    // Typing may be permitted or refused meanwhile without a word, so this is asked anew
+    // each time the menu opens.
+    permission_->setVisible(anyDeviceTypes_ && !Permissions::canPostEvents(keyboard_));
 }
 
 bool StatusItemController::devicesFit(std::size_t count)
@@ -349,13 +355,6 @@ void StatusItemController::togglePause()
     config.general.typingPaused = !config.general.typingPaused;
     model_.commit(std::move(config));
     updateButton(std::nullopt, false);
-}
-
-bool StatusItemController::typingNeedsPermission() const
-{
-    return std::ranges::any_of(model_.config().devices, [](const DeviceProfile& device) {
-        return device.output.typing.has_value();
-    }) && !Permissions::canPostEvents(keyboard_);
 }
 
 } // namespace tavro

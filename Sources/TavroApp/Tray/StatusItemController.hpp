@@ -42,8 +42,7 @@ namespace tavro {
 // The icon is made once a tray is there (see TrayHostWatcher). Its symbol and title
 // change only at creation, through the engine's output hook and through "Pause Typing".
 //
-// Main thread only; needs a QApplication. The model and the tray watcher must outlive
-// the controller.
+// Main thread only; needs a QApplication. The model must outlive the controller.
 class StatusItemController final : public QObject {
 public:
     // Builds the menu, sets the engine's output hook and shows the icon as soon as a tray
@@ -103,12 +102,10 @@ private:
     QAction* rowsEnd() const { return grouped_ ? nullptr : noDevices_; }
 
     void togglePause();
-    bool typingNeedsPermission() const;
     void setMenuOpen(bool open);
 
     AppModel& model_;
     KeyboardEvents& keyboard_;
-    TrayHostWatcher& trays_;
     const std::function<void()> openSettings_;
 
     // The "Devices" submenu's, before the menu that holds it.
@@ -124,6 +121,7 @@ private:
     std::vector<std::unique_ptr<DeviceMenu>> rows_;
     std::map<Uuid, DeviceMenu*> rowsByID_;
     bool grouped_ = false;
+    bool anyDeviceTypes_ = false;
 
     std::unique_ptr<QSystemTrayIcon> item_;
     Symbol symbol_ = Symbol::scalemass;
