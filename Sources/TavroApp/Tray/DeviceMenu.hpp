@@ -15,7 +15,7 @@
 
 namespace tavro {
 
-// The state dots as images of menu items, each made once.
+// A device's state dot as the image of its row in the menu, made once per state.
 class DotIcons {
 public:
     const QIcon& operator()(DotState state);

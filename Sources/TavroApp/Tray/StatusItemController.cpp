@@ -171,11 +171,6 @@ void StatusItemController::updateButton(const std::optional<std::string>& text, 
     }
 }
 
-QIcon StatusItemController::dot(const DeviceProfile& device, const DeviceStatus* status)
-{
-    return DotIcons::make(StatusDot::state(device.enabled, status));
-}
-
 void StatusItemController::watchStatuses()
 {
     statusChanges_.clear();

@@ -8,7 +8,6 @@
 #include "TavroPlatform/KeyboardEvents.hpp"
 #include "TavroPlatform/Signal.hpp"
 
-#include <QIcon>
 #include <QMenu>
 #include <QObject>
 #include <QStyle>
@@ -56,9 +55,6 @@ public:
     // The symbol: paused typing wins, then an error, else at rest. The title: a blank
     // and the text, or empty without a text.
     void updateButton(const std::optional<std::string>& text, bool error);
-
-    // A device row's state: a 10 x 10 point image with an 8 point dot in the state's colour.
-    static QIcon dot(const DeviceProfile& device, const DeviceStatus* status);
 
     Symbol symbol() const { return symbol_; }
     const QString& title() const { return title_; }
