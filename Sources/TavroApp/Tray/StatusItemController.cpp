@@ -94,6 +94,9 @@ StatusItemController::StatusItemController(AppModel& model, KeyboardEvents& keyb
     showChangesLater_.setSingleShot(true);
     showChangesLater_.setInterval(showChangesDelay);
     connect(&showChangesLater_, &QTimer::timeout, this, [this] { showChanges(); });
+    holdToolTip_.setSingleShot(true);
+    holdToolTip_.setInterval(showChangesDelay);
+    connect(&holdToolTip_, &QTimer::timeout, this, [this] { showToolTip(); });
     configChanges_ = model_.changed.connect([this](AppModelField field) {
         if (field == AppModelField::config) {
             configChanged();
@@ -127,7 +130,7 @@ void StatusItemController::showIcon()
     trayAppears_.disconnect();
     item_ = std::make_unique<QSystemTrayIcon>();
     item_->setIcon(Symbols::trayIcon(symbol_));
-    item_->setToolTip(toolTip_);
+    showToolTip();
     item_->setContextMenu(&menu_);
     // A left click opens the menu as a right click does.
     connect(item_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -162,12 +165,18 @@ void StatusItemController::updateButton(const std::optional<std::string>& text, 
         }
     }
     title_ = text ? QLatin1Char(' ') + QString::fromStdString(*text) : QString();
-    QString toolTip = elidedInMiddle(QString::fromStdString(model_.appName()) + title_);
-    if (toolTip != toolTip_) {
-        toolTip_ = std::move(toolTip);
-        if (item_) {
-            item_->setToolTip(toolTip_);
-        }
+    toolTip_ = elidedInMiddle(QString::fromStdString(model_.appName()) + title_);
+    if (!holdToolTip_.isActive()) {
+        showToolTip();
+    }
+}
+
+void StatusItemController::showToolTip()
+{
+    // A device that sends ten values a second would have the tray redraw as often.
+    if (item_ && item_->toolTip() != toolTip_) {
+        item_->setToolTip(toolTip_);
+        holdToolTip_.start();
     }
 }
 

@@ -39,7 +39,9 @@ namespace tavro {
 // beside the other items, they move into a "Devices" submenu that scrolls.
 //
 // The icon is made once a tray is there (see TrayHostWatcher). Its symbol and title
-// change only at creation, through the engine's output hook and through "Pause Typing".
+// change only at creation, through the engine's output hook and through "Pause Typing";
+// trays redraw whenever they are given an icon or a tooltip, so they get a new one only
+// when it differs, and a tooltip at most four times a second.
 //
 // Main thread only; needs a QApplication. The model must outlive the controller.
 class StatusItemController final : public QObject {
@@ -78,6 +80,8 @@ protected:
 
 private:
     void showIcon();
+    // Gives the tray a new tooltip at most four times a second.
+    void showToolTip();
     // Called by the engine once per delivered reading.
     void emitted(const Reading& reading, const DeviceProfile& profile, const std::vector<std::string>& errors);
 
@@ -123,6 +127,7 @@ private:
     Symbol symbol_ = Symbol::scalemass;
     QString title_;
     QString toolTip_;
+    QTimer holdToolTip_;
 
     bool menuOpen_ = false;
     QTimer showChangesLater_;
