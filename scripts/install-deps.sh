@@ -9,6 +9,7 @@ packages=(
   libx11-dev libxtst-dev qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils trayer fonts-dejavu-core fontconfig locales
+  dbus-daemon haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   clang-14 libclang-rt-14-dev llvm-14
 )
 

@@ -32,8 +32,9 @@ void AppDelegate::launched()
 {
     model_->start();
     const QPointer delegate(this);
+    trays_ = std::make_unique<TrayHostWatcher>();
     statusItem_ = std::make_unique<StatusItemController>(
-        *model_, keyboard_,
+        *model_, keyboard_, *trays_,
         [delegate] {
             if (delegate) {
                 delegate->showSettings(std::nullopt);
@@ -41,7 +42,7 @@ void AppDelegate::launched()
         },
         openMonitor());
     // The fallback goes with the delegate and cancels its timer.
-    missingTray_ = std::make_unique<MissingTrayFallback>(loop_, trayGracePeriod_, [this] {
+    missingTray_ = std::make_unique<MissingTrayFallback>(loop_, *trays_, trayGracePeriod_, [this] {
         if (!settingsWindow_ || !settingsWindow_->isVisible()) {
             showSettings(std::nullopt);
         }

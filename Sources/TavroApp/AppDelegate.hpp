@@ -71,6 +71,7 @@ private:
     // After the model and the navigation state, so that the views observing them go first.
     std::unique_ptr<AppWindow> settingsWindow_;
     std::unique_ptr<AppWindow> monitorWindow_;
+    std::unique_ptr<TrayHostWatcher> trays_;
     std::unique_ptr<StatusItemController> statusItem_;
     std::unique_ptr<MissingTrayFallback> missingTray_;
 };

@@ -31,6 +31,10 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    // The name tray hosts give the icon (its id and title over D-Bus) and the class of
+    // the program's windows. Not the display name, which Qt would add to every window title.
+    QApplication::setApplicationName(QString::fromUtf8(AppModel::defaultAppName.data(),
+                                                       static_cast<qsizetype>(AppModel::defaultAppName.size())));
     QtTranslations::install();
     // The program lives in the tray: closing its windows does not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -4,13 +4,17 @@
 #include "TavroApp/Widgets/StatusDot.hpp"
 #include "TavroPlatform/UserLocale.hpp"
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,11 +84,19 @@ std::string dotColour(const QIcon& icon)
     return "no dot";
 }
 
+// The items a menu shows.
+std::vector<QAction*> shownItems(const QMenu& menu)
+{
+    std::vector<QAction*> shown;
+    std::ranges::copy_if(menu.actions(), std::back_inserter(shown), &QAction::isVisible);
+    return shown;
+}
+
 // The menu as lines: "---" for a separator, else the text with what sets it apart:
 // (off) disabled, (x) checked, {shortcut}, <dot colour>; a submenu's lines follow indented.
 void describe(const QMenu& menu, const std::string& indent, std::vector<std::string>& lines)
 {
-    for (const QAction* action : menu.actions()) {
+    for (const QAction* action : shownItems(menu)) {
         if (action->isSeparator()) {
             lines.push_back(indent + "---");
             continue;
@@ -152,14 +164,17 @@ protected:
         if (start) {
             model->start();
         }
+        controller.reset();
         controller = std::make_unique<StatusItemController>(
-            *model, rig.desktop.keyboard, [this] { ++settingsOpened; },
+            *model, rig.desktop.keyboard, trays, [this] { ++settingsOpened; },
             [this](std::optional<Uuid> id) { monitorsOpened.push_back(id); });
     }
 
     DeviceStatus& status(std::size_t index) { return *model->engine().status(model->config().devices[index].id); }
 
     test::AppTestRig rig;
+    // Never one on the offscreen platform.
+    TrayHostWatcher trays;
     std::shared_ptr<AppModel> model;
     std::unique_ptr<StatusItemController> controller;
     int settingsOpened = 0;
@@ -308,7 +323,7 @@ TEST_F(StatusItemTest, TheOutputHookShowsTheValueAndTheState)
         hook(c.reading, c.profile, c.errors);
         EXPECT_EQ(controller->title(), c.title);
         EXPECT_EQ(controller->symbol(), c.symbol);
-        EXPECT_EQ(controller->item().toolTip(), QStringLiteral("qx Tavro") + c.title);
+        EXPECT_EQ(controller->toolTip(), QStringLiteral("qx Tavro") + c.title);
     }
 }
 
@@ -325,7 +340,7 @@ TEST_F(StatusItemTest, TextsFromDataKeepTheirAmpersandsAndStayShort)
     EXPECT_EQ(lines[0], "Balance (A&&D standard format): 12 5 g <green>");
     EXPECT_EQ(lines[3], "  Weigh && print now");
 
-    QAction* row = controller->menu().actions()[1];
+    QAction* row = shownItems(controller->menu())[1];
     const QString title = row->text();
     EXPECT_EQ(title.size(), 100);
     EXPECT_TRUE(title.startsWith(QStringLiteral("NNNN")));
@@ -333,7 +348,7 @@ TEST_F(StatusItemTest, TextsFromDataKeepTheirAmpersandsAndStayShort)
     EXPECT_EQ(title[50], QChar(0x2026));
     EXPECT_THAT(row->toolTip().toStdString(), HasSubstr(longName + "End: –"));
 
-    QAction* error = row->menu()->actions()[1];
+    QAction* error = shownItems(*row->menu())[1];
     EXPECT_EQ(error->text().size(), 101); // the warning sign and its selector are one character
     EXPECT_TRUE(error->text().endsWith(QStringLiteral("EEE<b>end</b>")));
     EXPECT_THAT(error->toolTip().toStdString(), HasSubstr("&lt;b&gt;end&lt;/b&gt;")); // shown as written
@@ -355,7 +370,7 @@ TEST_F(StatusItemTest, ItemsActOnTheModelTheEngineAndTheWindows)
     EXPECT_EQ(status(0).monitor().back().text, "Tare: not connected"); // the session never connected
 
     controller->menu().popup(QPoint(0, 0));
-    QMenu* submenu = controller->menu().actions()[0]->menu();
+    QMenu* submenu = shownItems(controller->menu())[0]->menu();
     submenu->popup(QPoint(200, 0));
     QAction* turnOff = findItem(*submenu, QStringLiteral("Turn Off"));
     QTest::mouseClick(submenu, Qt::LeftButton, {}, submenu->actionGeometry(turnOff).center());
@@ -381,35 +396,119 @@ TEST_F(StatusItemTest, ItemsActOnTheModelTheEngineAndTheWindows)
 
     // A key equivalent works while the menu or a submenu is open, and closes them.
     controller->menu().popup(QPoint(0, 0));
-    QMenu* deviceMenu = controller->menu().actions()[0]->menu();
+    QMenu* deviceMenu = shownItems(controller->menu())[0]->menu();
     deviceMenu->popup(QPoint(200, 0));
     QTest::keyClick(deviceMenu, Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(settingsOpened, 1);
     EXPECT_FALSE(controller->menu().isVisible());
     EXPECT_FALSE(deviceMenu->isVisible());
-    const QList<QAction*> items = controller->menu().actions();
-    items[0]->menu()->actions().back()->trigger(); // the device's "Monitor…"
+    shownItems(controller->menu())[0]->menu()->actions().back()->trigger(); // the device's "Monitor…"
     controller->menu().findChild<QAction*>(QStringLiteral("monitor"))->trigger();
     EXPECT_THAT(monitorsOpened, ElementsAreArray({std::optional(model->config().devices[0].id),
                                                   std::optional<Uuid>()}));
 }
 
-// Trays that show the menu without announcing it get it rebuilt when the state changes.
-TEST_F(StatusItemTest, AClosedMenuFollowsChangesAndAnOpenOneStaysAsItOpened)
+// A tray host that shows the menu over D-Bus knows each item by an id that lives as long
+// as the item, and is sent every change of an item: the items stay, change in place and
+// only where something changed, also while the menu is open (hosts do not always say
+// when it closed).
+TEST_F(StatusItemTest, TheMenuKeepsItsItemsAndFollowsChangesOpenOrNot)
+{
+    make({withoutTyping(device("Balance")), withoutTyping(device("Scale"))});
+    const std::vector<QAction*> items = shownItems(controller->menu());
+    QAction* balance = items[0];
+    const QList<QAction*> balanceItems = balance->menu()->actions();
+    int balanceChanges = 0;
+    QObject::connect(balance, &QAction::changed, [&] { ++balanceChanges; });
+    const auto lineShows = [&](std::size_t index, const std::string& line) {
+        return QTest::qWaitFor([&] { return describe(controller->menu())[index] == line; });
+    };
+
+    status(0).setState(SourceState::Connected{});
+    ASSERT_TRUE(lineShows(1, "  connected (off)"));
+    balanceChanges = 0;
+    // Opened without a word about closing, as some hosts do.
+    Q_EMIT controller->menu().aboutToShow();
+    for (const char* value : {"1.5", "2.5"}) {
+        status(0).setLastReading(reading(value, "g"));
+        ASSERT_TRUE(lineShows(0, std::string("Balance: ") + value + " g <green>"));
+    }
+    EXPECT_EQ(balanceChanges, 2); // its text, once per reading
+    status(0).setLastReading(reading("2.5", "g"));
+    QTest::qWait(400);
+    EXPECT_EQ(balanceChanges, 2);
+
+    // A device comes and one goes: the others keep their items.
+    model->upsert(withoutTyping(device("Caliper")));
+    ASSERT_TRUE(lineShows(10, "Caliper: – <grey>"));
+    model->remove(model->config().devices[1].id);
+    ASSERT_TRUE(lineShows(5, "Caliper: – <grey>"));
+    EXPECT_EQ(shownItems(controller->menu())[0], balance);
+    EXPECT_EQ(balance->menu()->actions(), balanceItems);
+    EXPECT_EQ(items.back(), shownItems(controller->menu()).back()); // "Quit"
+}
+
+// However many devices there are, the menu fits the screen with "Pause Typing",
+// "Settings…" and "Quit" on it: devices that would not fit move into a "Devices" submenu,
+// which scrolls, and come back when they fit again.
+TEST_F(StatusItemTest, ManyDevicesMoveIntoADevicesSubmenuSoThatTheMenuFitsTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto expectWithinScreen = [&](QMenu& menu) {
+        menu.popup(screen.center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        // Where the platform puts it is its business; a menu that scrolls fits in height.
+        EXPECT_LE(menu.height(), screen.height());
+    };
+    const auto expectKeyItemsShown = [&] {
+        QMenu& menu = controller->menu();
+        expectWithinScreen(menu);
+        for (const char* name : {"pauseTyping", "settings", "quit"}) {
+            const QRect item = menu.actionGeometry(menu.findChild<QAction*>(QString::fromLatin1(name)));
+            EXPECT_TRUE(screen.contains(item.translated(menu.pos()))) << name;
+        }
+        menu.hide();
+    };
+
+    std::vector<DeviceProfile> many;
+    for (int index = 0; index < 1000; ++index) {
+        many.push_back(withoutTyping(device("Device " + std::to_string(index))));
+    }
+    make(many);
+    const std::vector<QAction*> items = shownItems(controller->menu());
+    ASSERT_EQ(items[0]->text(), QStringLiteral("Devices"));
+    QMenu& devices = *items[0]->menu();
+    EXPECT_EQ(devices.actions().size(), 1000);
+    EXPECT_EQ(devices.actions()[999]->text(), QStringLiteral("Device 999: –"));
+    expectKeyItemsShown();
+    expectWithinScreen(devices);
+    devices.hide();
+
+    AppConfig few = model->config();
+    few.devices.erase(few.devices.begin() + 3, few.devices.end());
+    model->commit(few);
+    Q_EMIT controller->menu().aboutToShow();
+    EXPECT_EQ(describe(controller->menu())[10], "Device 2: – <grey>");
+    EXPECT_EQ(shownItems(controller->menu())[0]->text(), QStringLiteral("Device 0: –"));
+    expectKeyItemsShown();
+}
+
+// Keys typed for a reading must not land in the menu while it holds the keyboard; a menu
+// that a tray host draws from the D-Bus menu is no window of this program.
+TEST_F(StatusItemTest, TellsWhileItsMenuIsOnTheScreen)
 {
     make({withoutTyping(device("Balance"))});
-    status(0).setState(SourceState::Connected{});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return describe(controller->menu())[1] == "  connected (off)"; }));
+    std::vector<bool> told;
+    const Connection telling = controller->menuOpenChanged.connect([&](bool open) { told.push_back(open); });
 
-    Q_EMIT controller->menu().aboutToShow();
-    model->upsert(withoutTyping(device("Scale")));
-    QTest::qWait(300);
-    EXPECT_EQ(controller->menu().actions().size(), 7); // still one device
-    Q_EMIT controller->menu().aboutToHide();
-
-    model->remove(model->config().devices[1].id);
-    model->remove(model->config().devices[0].id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return describe(controller->menu())[0] == "No device set up yet (off)"; }));
+    Q_EMIT controller->menu().aboutToShow(); // as a host asks before it draws the menu
+    EXPECT_FALSE(controller->menuOpen());
+    controller->menu().popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller->menu()));
+    EXPECT_TRUE(controller->menuOpen());
+    controller->menu().hide();
+    EXPECT_FALSE(controller->menuOpen());
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
 }
 
 } // namespace

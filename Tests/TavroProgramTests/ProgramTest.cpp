@@ -15,6 +15,23 @@
 
 namespace tavro {
 
+namespace {
+
+std::vector<Window> topLevelWindows(Display* display)
+{
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        windows.assign(children, children + count);
+        XFree(children);
+    }
+    return windows;
+}
+
+} // namespace
+
 bool windowShown(Display* display, const std::string& title)
 {
     Window root, parent;
@@ -43,6 +60,36 @@ bool windowShown(Display* display, const std::string& title)
     }
     XFree(children);
     return found;
+}
+
+void closeWindow(Display* display, const std::string& title)
+{
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    for (const Window child : topLevelWindows(display)) {
+        unsigned char* data = nullptr;
+        Atom type;
+        int format;
+        unsigned long length, remaining;
+        if (XGetWindowProperty(display, child, name, 0, 1024, False, utf8, &type, &format, &length, &remaining,
+                               &data) != Success || !data) {
+            continue;
+        }
+        const bool match = std::string(reinterpret_cast<char*>(data), length) == title;
+        XFree(data);
+        if (!match) {
+            continue;
+        }
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = child;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, child, False, NoEventMask, &event);
+        XSync(display, False);
+    }
 }
 
 void ProgramTest::SetUpTestSuite()
@@ -94,8 +141,11 @@ QProcess& ProgramTest::start(QProcess::ProcessChannelMode channels)
     environment.insert("QX_TAVRO_CONFIG", QString::fromStdString(configFile.string()));
     environment.insert("LSAN_OPTIONS", "suppressions=" QX_TAVRO_LEAK_SUPPRESSIONS);
     environment.remove("QX_TAVRO_SHOW_SETTINGS");
-    // Without a session bus Qt puts the icon into the X tray, the one this fixture offers.
-    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    if (sessionBus) {
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", *sessionBus);
+    } else {
+        environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    }
     auto& process = *processes.emplace_back(std::make_unique<QProcess>());
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(channels);

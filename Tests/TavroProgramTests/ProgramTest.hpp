@@ -24,6 +24,8 @@ namespace tavro {
 
 // Whether a top-level window with this title is on the screen.
 bool windowShown(Display* display, const std::string& title);
+// Asks the window to close, as a window manager's close button does.
+void closeWindow(Display* display, const std::string& title);
 
 // The program on a private X server with a tray, as on a user's desktop, and with folders
 // of its own. A fixture that sets withTray to false in its constructor runs without one.
@@ -47,6 +49,8 @@ protected:
 
     bool withTray = true;
     std::optional<test::TrayHost> tray;
+    // The program's session bus; without one it puts its icon into the X tray.
+    std::optional<QString> sessionBus;
     test::TempFolder folder{"tavro-program"};
     std::filesystem::path configFile = folder / "config.json";
     Display* display = nullptr;

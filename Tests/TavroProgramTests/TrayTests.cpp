@@ -108,37 +108,6 @@ void click(Display* display, Window window)
     XSync(display, False);
 }
 
-// Asks the window to close, as a window manager's close button does.
-void closeWindow(Display* display, const std::string& title)
-{
-    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    for (const Window child : childrenOf(display, DefaultRootWindow(display))) {
-        unsigned char* data = nullptr;
-        Atom type;
-        int format;
-        unsigned long length, remaining;
-        if (XGetWindowProperty(display, child, name, 0, 1024, False, utf8, &type, &format, &length, &remaining,
-                               &data) != Success || !data) {
-            continue;
-        }
-        const bool match = std::string(reinterpret_cast<char*>(data), length) == title;
-        XFree(data);
-        if (!match) {
-            continue;
-        }
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = child;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, child, False, NoEventMask, &event);
-        XSync(display, False);
-    }
-}
-
 void storeOneDevice(const std::filesystem::path& file)
 {
     DeviceProfile idle{.name = "Idle", .enabled = false, .source = SourceKind::Serial{.path = "/dev/null-idle"}};
@@ -185,6 +154,23 @@ TEST_F(NoTrayProgramTest, TheSettingsOpenAfterTheGracePeriodAndClosingThemEndsTh
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(logLines().back(), "End");
+}
+
+// The panel often starts after the program at login. Once it is there the icon shows, and
+// closing the settings window no longer ends the program.
+TEST_F(NoTrayProgramTest, ATrayThatStartsLaterGetsTheIcon)
+{
+    storeOneDevice(configFile);
+    QProcess& program = start(QProcess::ForwardedOutputChannel);
+    ASSERT_TRUE(waitUntilLaunched());
+    ASSERT_TRUE(runEventsUntil([&] { return windowShown(display, "qx Tavro – Settings"); }, 15000));
+
+    tray.emplace(desktop->server().display());
+    ASSERT_TRUE(tray->running()) << tray->error();
+    EXPECT_TRUE(runEventsUntil([&] { return embeddedIcon(display, DefaultRootWindow(display)).has_value(); }, 10000));
+    closeWindow(display, "qx Tavro – Settings");
+    EXPECT_FALSE(program.waitForFinished(1000));
+    endAndExpectEnd(program, [this] { return logLines(); });
 }
 
 } // namespace

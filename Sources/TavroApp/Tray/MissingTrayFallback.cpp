@@ -3,15 +3,16 @@
 #include "TavroApp/Tray/Quit.hpp"
 
 #include <QGuiApplication>
-#include <QSystemTrayIcon>
 
 #include <cstdio>
 
 namespace tavro {
 
-MissingTrayFallback::MissingTrayFallback(MainLoop& loop, std::chrono::milliseconds gracePeriod,
+MissingTrayFallback::MissingTrayFallback(MainLoop& loop, TrayHostWatcher& trays, std::chrono::milliseconds gracePeriod,
                                          std::function<void()> showSettings)
-    : showSettings_(std::move(showSettings)), grace_(loop.postAfter(gracePeriod, [this] { graceOver(); }))
+    : trays_(trays),
+      showSettings_(std::move(showSettings)),
+      grace_(loop.postAfter(gracePeriod, [this] { graceOver(); }))
 {
     // Qt announces this only while its loop runs, and whether or not closing the last
     // window quits by itself, which it must not while a tray holds the icon.
@@ -25,7 +26,7 @@ MissingTrayFallback::~MissingTrayFallback()
 
 void MissingTrayFallback::graceOver()
 {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (trays_.present()) {
         return;
     }
     std::fputs("qx Tavro: no system tray to show its icon in; showing the settings window instead. "
@@ -36,7 +37,7 @@ void MissingTrayFallback::graceOver()
 
 void MissingTrayFallback::lastWindowClosed()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!trays_.present()) {
         postQuit();
     }
 }

@@ -1,17 +1,21 @@
 #include "TavroApp/Tray/StatusItemController.hpp"
 
+#include "TavroApp/Tray/MenuItems.hpp"
 #include "TavroApp/Tray/MenuText.hpp"
 #include "TavroApp/Tray/Quit.hpp"
-#include "TavroApp/Widgets/StatusDot.hpp"
 #include "TavroCore/Loc.hpp"
 #include "TavroCore/OutputFormatter.hpp"
 #include "TavroOutput/Permissions.hpp"
 #include "TavroPlatform/UserLocale.hpp"
 
+#include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QStyleFactory>
 
 #include <algorithm>
 #include <chrono>
@@ -22,108 +26,90 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Long enough to gather the changes of one reading, short enough to be current when a
-// host shows the menu without asking for it first.
-constexpr auto rebuildDelay = 100ms;
+// Changes are shown at most this often while the menu is closed: long enough to gather
+// the changes of one reading, short enough to be current when a host shows the menu
+// without asking first.
+constexpr auto showChangesDelay = 250ms;
 
-// An item showing a text, disabled and without action.
-QAction* addLine(QMenu& menu, std::string_view text)
-{
-    const MenuText shown = MenuText::from(text);
-    QAction* action = menu.addAction(shown.title);
-    action->setToolTip(shown.toolTip);
-    action->setEnabled(false);
-    return action;
-}
+// The menu's items beside the device rows: the "Devices" row or "No device set up yet",
+// two separators, the permission warning, "Pause Typing", "Monitor…", "Settings…", "Quit".
+constexpr std::size_t otherRows = 8;
 
-// An item whose choice runs the block; the block does nothing once context is gone.
-template <class Block>
-QAction* addItem(QMenu& menu, std::string_view text, QObject* context, Block block)
-{
-    QAction* action = addLine(menu, text);
-    action->setEnabled(true);
-    QObject::connect(action, &QAction::triggered, context, std::move(block));
-    return action;
-}
+// A long list of devices scrolls rather than filling the screen with columns.
+class ScrollingMenuStyle final : public QProxyStyle {
+public:
+    ScrollingMenuStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
 
-// Menus keep separators as placed: a device whose commands are all hidden shows two in a
-// row. Shortcuts show, although a tray menu counts as a context menu.
-void prepare(QMenu& menu, QObject* keyFilter)
-{
-    menu.setSeparatorsCollapsible(false);
-    menu.setToolTipsVisible(true);
-    menu.installEventFilter(keyFilter);
-    for (QAction* action : menu.actions()) {
-        action->setShortcutVisibleInContextMenu(true);
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        return hint == SH_Menu_Scrollable ? 1 : QProxyStyle::styleHint(hint, option, widget, returnData);
     }
-}
-
-// Takes every item out of the menu and lets it go once control is back in the event loop:
-// the item whose signal is running may be among them.
-void discardItems(QMenu& menu)
-{
-    for (QAction* action : menu.actions()) {
-        menu.removeAction(action);
-        if (QMenu* submenu = action->menu()) {
-            submenu->deleteLater();
-        } else if (action->parent() == &menu) {
-            action->deleteLater();
-        }
-    }
-}
-
-// The last reading parsed, as received; a dash without one.
-std::string readingText(const DeviceStatus* status)
-{
-    if (!status || !status->lastReading()) {
-        return "–";
-    }
-    return textWithUnit(*status->lastReading());
-}
+};
 
 } // namespace
 
-StatusItemController::StatusItemController(AppModel& model, KeyboardEvents& keyboard,
+StatusItemController::StatusItemController(AppModel& model, KeyboardEvents& keyboard, TrayHostWatcher& trays,
                                            std::function<void()> openSettings, OpenMonitor openMonitor)
-    : model_(model), keyboard_(keyboard), openSettings_(std::move(openSettings)), openMonitor_(std::move(openMonitor))
+    : model_(model),
+      keyboard_(keyboard),
+      openSettings_(std::move(openSettings)),
+      scrollingStyle_(std::make_unique<ScrollingMenuStyle>()),
+      deviceContext_{.model = model, .openMonitor = std::move(openMonitor), .keyFilter = *this, .dots = {}}
 {
-    item_.setContextMenu(&menu_);
-    item_.setIcon(Symbols::trayIcon(symbol_));
-    updateButton(std::nullopt, false);
+    using namespace MenuItems;
+    prepare(menu_, *this);
+    devicesMenu_ = new QMenu(&menu_);
+    prepare(*devicesMenu_, *this);
+    devicesMenu_->setStyle(scrollingStyle_.get());
+    setText(*devicesMenu_->menuAction(), Loc::loc("Devices"));
+    devicesMenu_->menuAction()->setObjectName(QStringLiteral("devices"));
+    devicesMenu_->menuAction()->setVisible(false);
+    menu_.addAction(devicesMenu_->menuAction());
+    noDevices_ = addLine(menu_, Loc::loc("No device set up yet"));
+    menu_.addSeparator();
+    permission_ = addItem(menu_, Loc::loc("\u26A0\uFE0E Typing requires Accessibility permission…"), [this] {
+        Permissions::requestPostEvents(keyboard_);
+        Permissions::openAccessibilitySettings();
+    });
+    pause_ = addItem(menu_, Loc::loc("Pause Typing"), [this] { togglePause(); });
+    pause_->setObjectName(QStringLiteral("pauseTyping"));
+    pause_->setCheckable(true);
+    addItem(menu_, Loc::loc("Monitor…"), [open = deviceContext_.openMonitor] { open(std::nullopt); })
+        ->setObjectName(QStringLiteral("monitor"));
+    QAction* settings = addItem(menu_, Loc::loc("Settings…"), [this] { openSettings_(); });
+    settings->setObjectName(QStringLiteral("settings"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    menu_.addSeparator();
+    QAction* quit = addItem(menu_, Loc::loc("Quit {app}", {{"app", model_.appName()}}), [] { postQuit(); });
+    quit->setObjectName(QStringLiteral("quit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
+    // The menu shows the state of the moment it opens.
     connect(&menu_, &QMenu::aboutToShow, this, [this] {
-        menuOpen_ = true;
-        rebuildTimer_.stop();
-        rebuildMenu();
+        showChanges();
+        showPermissionWarning();
+        setGrouped(!devicesFit(rows_.size()));
     });
-    connect(&menu_, &QMenu::aboutToHide, this, [this] { menuOpen_ = false; });
-    // A left click opens the menu as a right click does.
-    connect(&item_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) {
-            menu_.popup(QCursor::pos());
-        }
-    });
-
-    rebuildTimer_.setSingleShot(true);
-    rebuildTimer_.setInterval(rebuildDelay);
-    connect(&rebuildTimer_, &QTimer::timeout, this, [this] {
-        if (!menuOpen_) {
-            rebuildMenu();
-        }
-    });
+    showChangesLater_.setSingleShot(true);
+    showChangesLater_.setInterval(showChangesDelay);
+    connect(&showChangesLater_, &QTimer::timeout, this, [this] { showChanges(); });
+    holdToolTip_.setSingleShot(true);
+    holdToolTip_.setInterval(showChangesDelay);
+    connect(&holdToolTip_, &QTimer::timeout, this, [this] { showToolTip(); });
     configChanges_ = model_.changed.connect([this](AppModelField field) {
         if (field == AppModelField::config) {
-            rebuildLater();
+            configChanged();
         }
     });
     engineChanges_ = model_.engine().changed.connect([this](EngineField field) {
         if (field == EngineField::statuses) {
             watchStatuses();
-            rebuildLater();
+            configChanged();
         }
     });
     watchStatuses();
-    rebuildMenu();
+    showConfig();
 
     model_.engine().onEmitted = [controller = QPointer(this)](const Reading& reading, const DeviceProfile& profile,
                                                               const std::vector<std::string>& errors) {
@@ -131,7 +117,28 @@ StatusItemController::StatusItemController(AppModel& model, KeyboardEvents& keyb
             controller->emitted(reading, profile, errors);
         }
     };
-    item_.show();
+    updateButton(std::nullopt, false);
+    if (trays.present()) {
+        showIcon();
+    } else {
+        trayAppears_ = trays.appeared.connect([this] { showIcon(); });
+    }
+}
+
+void StatusItemController::showIcon()
+{
+    trayAppears_.disconnect();
+    item_ = std::make_unique<QSystemTrayIcon>();
+    item_->setIcon(Symbols::trayIcon(symbol_));
+    showToolTip();
+    item_->setContextMenu(&menu_);
+    // A left click opens the menu as a right click does.
+    connect(item_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            menu_.popup(QCursor::pos());
+        }
+    });
+    item_->show();
 }
 
 void StatusItemController::emitted(const Reading& reading, const DeviceProfile& profile,
@@ -150,83 +157,175 @@ void StatusItemController::updateButton(const std::optional<std::string>& text, 
     const Symbol symbol = model_.config().general.typingPaused ? Symbol::pauseCircle
                           : error                              ? Symbol::exclamationmarkTriangle
                                                                : Symbol::scalemass;
-    // Some trays redraw on every new icon, so only a new symbol makes one.
+    // Trays redraw whenever the icon or the tooltip is set, changed or not.
     if (symbol != symbol_) {
         symbol_ = symbol;
-        item_.setIcon(Symbols::trayIcon(symbol_));
+        if (item_) {
+            item_->setIcon(Symbols::trayIcon(symbol_));
+        }
     }
     title_ = text ? QLatin1Char(' ') + QString::fromStdString(*text) : QString();
-    item_.setToolTip(elidedInMiddle(QString::fromStdString(model_.appName()) + title_));
+    toolTip_ = elidedInMiddle(QString::fromStdString(model_.appName()) + title_);
+    if (!holdToolTip_.isActive()) {
+        showToolTip();
+    }
 }
 
-QIcon StatusItemController::dot(const DeviceProfile& device, const DeviceStatus* status)
+void StatusItemController::showToolTip()
 {
-    const DotState state = StatusDot::state(device.enabled, status);
-    QIcon icon;
-    icon.addPixmap(StatusDot::pixmap(state, 1));
-    icon.addPixmap(StatusDot::pixmap(state, 2));
-    return icon;
+    // A device that sends ten values a second would have the tray redraw as often.
+    if (item_ && item_->toolTip() != toolTip_) {
+        item_->setToolTip(toolTip_);
+        holdToolTip_.start();
+    }
 }
 
 void StatusItemController::watchStatuses()
 {
     statusChanges_.clear();
     for (const auto& [id, status] : model_.engine().statuses()) {
-        statusChanges_.push_back(status->changed.connect([this](DeviceStatusField field) {
+        statusChanges_.push_back(status->changed.connect([this, id = id](DeviceStatusField field) {
             switch (field) {
             case DeviceStatusField::state:
             case DeviceStatusField::resolvedPath:
             case DeviceStatusField::lastReading:
-            case DeviceStatusField::lastError: rebuildLater(); break;
+            case DeviceStatusField::lastError: statusChanged(id); break;
             default: break;
             }
         }));
     }
 }
 
-void StatusItemController::rebuildLater()
+void StatusItemController::configChanged()
 {
-    if (!rebuildTimer_.isActive()) {
-        rebuildTimer_.start();
+    configChanged_ = true;
+    showChangesSoon();
+}
+
+void StatusItemController::statusChanged(const Uuid& deviceID)
+{
+    changedStatuses_.insert(deviceID);
+    showChangesSoon();
+}
+
+void StatusItemController::showChangesSoon()
+{
+    if (!showChangesLater_.isActive()) {
+        showChangesLater_.start();
     }
 }
 
-void StatusItemController::rebuildMenu()
+void StatusItemController::showChanges()
 {
-    discardItems(menu_);
-    const AppConfig& config = model_.config();
-    if (config.devices.empty()) {
-        addLine(menu_, Loc::loc("No device set up yet"));
+    showChangesLater_.stop();
+    if (configChanged_) {
+        configChanged_ = false;
+        changedStatuses_.clear();
+        showConfig();
+        return;
     }
-    for (const DeviceProfile& device : config.devices) {
-        addDevice(device);
+    for (const Uuid& deviceID : changedStatuses_) {
+        if (const auto row = rowsByID_.find(deviceID); row != rowsByID_.end()) {
+            row->second->show(model_.engine().status(deviceID).get());
+        }
     }
-    menu_.addSeparator();
+    changedStatuses_.clear();
+}
 
-    if (typingNeedsPermission()) {
-        addItem(menu_, Loc::loc("\u26A0\uFE0E Typing requires Accessibility permission…"), this, [this] {
-            Permissions::requestPostEvents(keyboard_);
-            Permissions::openAccessibilitySettings();
-        });
+void StatusItemController::showConfig()
+{
+    const AppConfig& config = model_.config();
+    showDevices(config.devices);
+    noDevices_->setVisible(config.devices.empty());
+    pause_->setChecked(config.general.typingPaused);
+    anyDeviceTypes_ = std::ranges::any_of(config.devices, [](const DeviceProfile& device) {
+        return device.output.typing.has_value();
+    });
+    showPermissionWarning();
+}
+
+void StatusItemController::showDevices(const std::vector<DeviceProfile>& devices)
+{
+    // Rows of devices that are gone go first, so that fewer rows move between menus.
+    std::set<Uuid> configured;
+    for (const DeviceProfile& device : devices) {
+        configured.insert(device.id);
     }
-    QAction* pause = addItem(menu_, Loc::loc("Pause Typing"), this, [this] { togglePause(); });
-    pause->setObjectName(QStringLiteral("pauseTyping"));
-    pause->setCheckable(true);
-    pause->setChecked(config.general.typingPaused);
-    addItem(menu_, Loc::loc("Monitor…"), this, [this] { openMonitor_(std::nullopt); })
-        ->setObjectName(QStringLiteral("monitor"));
-    QAction* settings = addItem(menu_, Loc::loc("Settings…"), this, [this] { openSettings_(); });
-    settings->setObjectName(QStringLiteral("settings"));
-    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    menu_.addSeparator();
-    QAction* quit = addItem(menu_, Loc::loc("Quit {app}", {{"app", model_.appName()}}), this, [] { postQuit(); });
-    quit->setObjectName(QStringLiteral("quit"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    prepare(menu_, this);
+    std::erase_if(rows_, [&](const auto& row) { return !configured.contains(row->id()); });
+    setGrouped(!devicesFit(devices.size()));
+
+    // Rows already there keep their items; a new device gets a new row, and a device that
+    // moved takes its row along.
+    QMenu& menu = rowsMenu();
+    for (std::size_t index = 0; index < devices.size(); ++index) {
+        const DeviceProfile& device = devices[index];
+        if (index >= rows_.size() || rows_[index]->id() != device.id) {
+            QAction* before = index < rows_.size() ? rows_[index]->row() : rowsEnd();
+            const auto moved = std::find_if(rows_.begin() + static_cast<std::ptrdiff_t>(index), rows_.end(),
+                                            [&](const auto& row) { return row->id() == device.id; });
+            std::unique_ptr<DeviceMenu> row;
+            if (moved != rows_.end()) {
+                row = std::move(*moved);
+                rows_.erase(moved);
+                menu.removeAction(row->row());
+            } else {
+                row = std::make_unique<DeviceMenu>(deviceContext_, device.id);
+            }
+            menu.insertAction(before, row->row());
+            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(index), std::move(row));
+        }
+        rows_[index]->show(device, model_.engine().status(device.id).get());
+    }
+    rowsByID_.clear();
+    for (const auto& row : rows_) {
+        rowsByID_.emplace(row->id(), row.get());
+    }
+}
+
+void StatusItemController::showPermissionWarning()
+{
+    // Typing may be permitted or refused meanwhile without a word, so this is asked anew
+    // each time the menu opens.
+    permission_->setVisible(anyDeviceTypes_ && !Permissions::canPostEvents(keyboard_));
+}
+
+bool StatusItemController::devicesFit(std::size_t count)
+{
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (!screen) {
+        return true;
+    }
+    // Every row as high as an item, and one more for the frame: separators are lower, so
+    // this errs towards the submenu.
+    const auto rowHeight = static_cast<std::size_t>(std::max(1, menu_.actionGeometry(pause_).height()));
+    const auto screenHeight = static_cast<std::size_t>(std::max(0, screen->availableGeometry().height()));
+    return (count + otherRows + 1) * rowHeight <= screenHeight;
+}
+
+void StatusItemController::setGrouped(bool grouped)
+{
+    if (grouped == grouped_) {
+        return;
+    }
+    for (const auto& row : rows_) {
+        rowsMenu().removeAction(row->row());
+    }
+    grouped_ = grouped;
+    QMenu& menu = rowsMenu();
+    for (const auto& row : rows_) {
+        menu.insertAction(rowsEnd(), row->row());
+    }
+    devicesMenu_->menuAction()->setVisible(grouped_);
 }
 
 bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == &menu_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        setMenuOpen(event->type() == QEvent::Show);
+    }
     // Qt matches an item's shortcut only where the item sits in a window, never in a menu
     // of its own such as the tray's.
     if (event->type() != QEvent::KeyPress) {
@@ -246,65 +345,12 @@ bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void StatusItemController::addDevice(const DeviceProfile& device)
+void StatusItemController::setMenuOpen(bool open)
 {
-    const std::shared_ptr<DeviceStatus> status = model_.engine().status(device.id);
-    auto* submenu = new QMenu(&menu_);
-    const MenuText title = MenuText::from(device.name.str() + ": " + readingText(status.get()));
-    QAction* row = menu_.addMenu(submenu);
-    row->setText(title.title);
-    row->setToolTip(title.toolTip);
-    row->setIcon(dot(device, status.get()));
-
-    addLine(*submenu, !device.enabled ? Loc::loc("disabled") : status ? status->stateText() : "–");
-    if (status && status->resolvedPath()) {
-        addLine(*submenu, *status->resolvedPath());
+    if (open != menuOpen_) {
+        menuOpen_ = open;
+        menuOpenChanged.notify(open);
     }
-    if (status && status->lastError()) {
-        addLine(*submenu, "\u26A0\uFE0E " + *status->lastError());
-    }
-    submenu->addSeparator();
-    addCommands(*submenu, device, status.get());
-    addItem(*submenu, Loc::loc(device.enabled ? "Turn Off" : "Turn On"), this,
-            [this, id = device.id, enable = !device.enabled] { setDeviceEnabled(id, enable); })
-        ->setObjectName(QStringLiteral("turnOnOff"));
-    addItem(*submenu, Loc::loc("Monitor…"), this, [this, id = device.id] { openMonitor_(id); })
-        ->setObjectName(QStringLiteral("deviceMonitor"));
-    prepare(*submenu, this);
-}
-
-void StatusItemController::addCommands(QMenu& submenu, const DeviceProfile& device, const DeviceStatus* status)
-{
-    const bool connected = status && status->isConnected();
-    for (const Trigger& trigger : device.triggers) {
-        if (!trigger.showInMenu) {
-            continue;
-        }
-        std::string text = trigger.name.str();
-        if (trigger.hotKey) {
-            text += "  (" + trigger.hotKey->display.str() + ")";
-        }
-        if (connected) {
-            addItem(submenu, text, this, [this, deviceID = device.id, triggerID = trigger.id] {
-                model_.engine().trigger(deviceID, triggerID);
-            });
-        } else {
-            addLine(submenu, text);
-        }
-    }
-    if (!device.triggers.empty()) {
-        submenu.addSeparator();
-    }
-}
-
-void StatusItemController::setDeviceEnabled(const Uuid& deviceID, bool enabled)
-{
-    std::optional<DeviceProfile> device = model_.device(deviceID);
-    if (!device) {
-        return;
-    }
-    device->enabled = enabled;
-    model_.upsert(std::move(*device));
 }
 
 void StatusItemController::togglePause()
@@ -313,13 +359,6 @@ void StatusItemController::togglePause()
     config.general.typingPaused = !config.general.typingPaused;
     model_.commit(std::move(config));
     updateButton(std::nullopt, false);
-}
-
-bool StatusItemController::typingNeedsPermission() const
-{
-    return std::ranges::any_of(model_.config().devices, [](const DeviceProfile& device) {
-        return device.output.typing.has_value();
-    }) && !Permissions::canPostEvents(keyboard_);
 }
 
 } // namespace tavro

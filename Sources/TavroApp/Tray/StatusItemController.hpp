@@ -1,20 +1,25 @@
 #pragma once
 
 #include "TavroApp/OpenMonitor.hpp"
+#include "TavroApp/Tray/DeviceMenu.hpp"
+#include "TavroApp/Tray/TrayHostWatcher.hpp"
 #include "TavroApp/Widgets/Symbols.hpp"
 #include "TavroAppModel/AppModel.hpp"
 #include "TavroPlatform/KeyboardEvents.hpp"
 #include "TavroPlatform/Signal.hpp"
 
-#include <QIcon>
 #include <QMenu>
 #include <QObject>
+#include <QStyle>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,19 +31,25 @@ namespace tavro {
 // name. The menu lists every device with its state, last value and commands, and offers
 // pausing, the monitor and settings windows and quitting.
 //
-// The menu observes nothing of its own accord: it is built anew from the current state
-// each time it is about to open, so an open menu shows the moment it opened. Tray hosts
-// that show a menu without announcing it get it rebuilt, coalesced, when the
-// configuration or a device's status changes while it is closed. The symbol and title
-// change only at creation, through the engine's output hook and through "Pause Typing".
+// The menu's items are made once and changed in place, so that a tray host showing the
+// menu over D-Bus keeps its ids and is sent only what changed: changes of the
+// configuration and of the devices' statuses are gathered and shown at most four times a
+// second, and at once when the menu is about to open. Only rows of devices that come or go
+// and a device's commands are made anew. Where the devices would not fit on the screen
+// beside the other items, they move into a "Devices" submenu that scrolls.
+//
+// The icon is made once a tray is there (see TrayHostWatcher). Its symbol and title
+// change only at creation, through the engine's output hook and through "Pause Typing";
+// trays redraw whenever they are given an icon or a tooltip, so they get a new one only
+// when it differs, and a tooltip at most four times a second.
 //
 // Main thread only; needs a QApplication. The model must outlive the controller.
 class StatusItemController final : public QObject {
 public:
-    // Shows the icon (Qt embeds it when a tray appears later), builds the menu and sets
-    // the engine's output hook. keyboard decides whether typing is permitted.
-    StatusItemController(AppModel& model, KeyboardEvents& keyboard, std::function<void()> openSettings,
-                         OpenMonitor openMonitor);
+    // Builds the menu, sets the engine's output hook and shows the icon as soon as a tray
+    // is there. keyboard decides whether typing is permitted.
+    StatusItemController(AppModel& model, KeyboardEvents& keyboard, TrayHostWatcher& trays,
+                         std::function<void()> openSettings, OpenMonitor openMonitor);
 
     StatusItemController(const StatusItemController&) = delete;
     StatusItemController& operator=(const StatusItemController&) = delete;
@@ -47,45 +58,82 @@ public:
     // and the text, or empty without a text.
     void updateButton(const std::optional<std::string>& text, bool error);
 
-    // A device row's state: a 10 x 10 point image with an 8 point dot in the state's colour.
-    static QIcon dot(const DeviceProfile& device, const DeviceStatus* status);
-
     Symbol symbol() const { return symbol_; }
     const QString& title() const { return title_; }
-    QSystemTrayIcon& item() { return item_; }
+    // The application's name and the title, as the icon's tooltip shows them.
+    const QString& toolTip() const { return toolTip_; }
+    // Null until a tray is there.
+    QSystemTrayIcon* item() const { return item_.get(); }
     QMenu& menu() { return menu_; }
 
+    // Whether this program shows the menu on the screen, so that it holds the keyboard.
+    // A menu that a tray host draws from the D-Bus menu does not count: hosts do not
+    // reliably say when it closes.
+    bool menuOpen() const { return menuOpen_; }
+    // Notified with menuOpen() whenever it changes.
+    Signal<bool> menuOpenChanged;
+
 protected:
-    // Runs the key equivalents of the menu's items while it or one of its submenus is open.
+    // Runs the key equivalents of the menu's items while it or one of its submenus is
+    // open, and follows the menu's showing and hiding.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showIcon();
+    // Gives the tray a new tooltip at most four times a second.
+    void showToolTip();
     // Called by the engine once per delivered reading.
     void emitted(const Reading& reading, const DeviceProfile& profile, const std::vector<std::string>& errors);
 
-    void rebuildMenu();
-    void rebuildLater();
     void watchStatuses();
-    void addDevice(const DeviceProfile& device);
-    void addCommands(QMenu& submenu, const DeviceProfile& device, const DeviceStatus* status);
-    void setDeviceEnabled(const Uuid& deviceID, bool enabled);
+    void configChanged();
+    void statusChanged(const Uuid& deviceID);
+    void showChangesSoon();
+    // Shows what changed since the last time.
+    void showChanges();
+    void showConfig();
+    void showDevices(const std::vector<DeviceProfile>& devices);
+    void showPermissionWarning();
+    // Puts the device rows into the "Devices" submenu or back into the menu.
+    void setGrouped(bool grouped);
+    bool devicesFit(std::size_t count);
+    QMenu& rowsMenu() { return grouped_ ? *devicesMenu_ : menu_; }
+    // Where the rows end in rowsMenu(); null for its end.
+    QAction* rowsEnd() const { return grouped_ ? nullptr : noDevices_; }
+
     void togglePause();
-    bool typingNeedsPermission() const;
+    void setMenuOpen(bool open);
 
     AppModel& model_;
     KeyboardEvents& keyboard_;
     const std::function<void()> openSettings_;
-    const OpenMonitor openMonitor_;
 
-    // Before the item, which shows it.
+    // The "Devices" submenu's, before the menu that holds it.
+    std::unique_ptr<QStyle> scrollingStyle_;
+    // Before the items, the rows and the icon, which use them.
     QMenu menu_;
-    QSystemTrayIcon item_;
+    DeviceMenuContext deviceContext_;
+    QMenu* devicesMenu_;
+    QAction* noDevices_;
+    QAction* permission_;
+    QAction* pause_;
+    // In the order shown, with an index by device.
+    std::vector<std::unique_ptr<DeviceMenu>> rows_;
+    std::map<Uuid, DeviceMenu*> rowsByID_;
+    bool grouped_ = false;
+    bool anyDeviceTypes_ = false;
+
+    std::unique_ptr<QSystemTrayIcon> item_;
     Symbol symbol_ = Symbol::scalemass;
     QString title_;
+    QString toolTip_;
+    QTimer holdToolTip_;
 
-    // Between aboutToShow and aboutToHide.
     bool menuOpen_ = false;
-    QTimer rebuildTimer_;
+    QTimer showChangesLater_;
+    bool configChanged_ = false;
+    std::set<Uuid> changedStatuses_;
+    Connection trayAppears_;
     Connection configChanges_;
     Connection engineChanges_;
     std::vector<Connection> statusChanges_;
