@@ -1,6 +1,7 @@
 #include "TavroAppTests/AppTestRig.hpp"
 
 #include "TavroApp/Tray/StatusItemController.hpp"
+#include "TavroApp/Tray/TrayHostWatcher.hpp"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -60,7 +61,8 @@ TEST(QtTextsGerman, TheMenuShowsItsShortcutsInGerman)
 {
     test::AppTestRig rig;
     const auto model = rig.makeModel();
-    StatusItemController controller(*model, rig.desktop.keyboard, [] {}, [](std::optional<Uuid>) {});
+    TrayHostWatcher trays;
+    StatusItemController controller(*model, rig.desktop.keyboard, trays, [] {}, [](std::optional<Uuid>) {});
     Q_EMIT controller.menu().aboutToShow();
     const auto shortcutOf = [&](const char* name) {
         const QAction* action = controller.menu().findChild<QAction*>(QString::fromLatin1(name));
