@@ -1,7 +1,10 @@
 // Qt and gtest first: the X headers (also through ProgramTest.hpp) define macros (None,
 // Bool, KeyPress) that clash with them.
 #include "Support/PseudoTerminal.hpp"
+#include "TavroConfig/ConfigCoding.hpp"
 #include "TavroConfig/ConfigStore.hpp"
+#include "TavroConfig/FileIO.hpp"
+#include "TavroCore/JsonReader.hpp"
 #include "TavroProgramTests/SessionBus.hpp"
 #include "TavroProgramTests/StatusNotifierHost.hpp"
 #include "TavroTypingTests/TextFieldWindow.hpp"
@@ -222,7 +225,13 @@ TEST_F(StatusNotifierTrayTest, TheMenuKeepsItsIdsAndOnlyChangesAreSent)
     EXPECT_TRUE(menuShows("Balance: 4.5 g"));
 
     click(before.at("Pause Typing"));
-    EXPECT_TRUE(runEventsUntil([&] { return ConfigStore(configFile).load().config.general.typingPaused; }, 5000));
+    // Read as it stands: the store's own load would tidy up the temporary file of a save
+    // the program has under way.
+    const auto savedPaused = [&] {
+        const JsonValue saved = readJson(readRegularFile(configFile, ConfigStore::maxFileBytes));
+        return decode<AppConfig>(saved).general.typingPaused;
+    };
+    EXPECT_TRUE(runEventsUntil(savedPaused, 5000));
     EXPECT_TRUE(
         runEventsUntil([&] { return layout().find("Pause Typing")->properties.value("toggle-state").toInt() == 1; },
                        5000));
