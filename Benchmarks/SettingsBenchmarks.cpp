@@ -17,6 +17,7 @@
 
 #include "TavroApp/Monitor/MonitorView.hpp"
 #include "TavroApp/Settings/SettingsView.hpp"
+#include "TavroAppModel/AppLog.hpp"
 #include "TavroAppModel/Navigation.hpp"
 
 #include <QApplication>
@@ -333,6 +334,9 @@ BENCHMARK(soakWindowShown)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecon
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Not what is measured; and its file, fixed at the first line, would bring the first
+    // run's removed folder back.
+    tavro::AppLog::setEnabled(false);
     QApplication app(argc, argv);
     tavro::QtMainLoop loop;
     tavro::mainLoop = &loop;
