@@ -24,7 +24,9 @@ AppDelegate::AppDelegate(Platform platform, AppModel::Services services, AppDele
       keyboard_(platform.keyboard),
       model_(AppModel::create(std::move(platform), services, std::move(options.model))),
       windowSettings_(std::move(options.windowSettings)),
-      trayGracePeriod_(options.trayGracePeriod)
+      trayGracePeriod_(options.trayGracePeriod),
+      trayMenuOpening_(std::move(options.trayMenuOpening)),
+      trayMenuClosed_(std::move(options.trayMenuClosed))
 {
 }
 
@@ -41,6 +43,8 @@ void AppDelegate::launched()
             }
         },
         openMonitor());
+    connect(&statusItem_->menu(), &QMenu::aboutToShow, this, [this] { trayMenuOpening_(); });
+    connect(&statusItem_->menu(), &QMenu::aboutToHide, this, [this] { trayMenuClosed_(); });
     // The fallback goes with the delegate and cancels its timer.
     missingTray_ = std::make_unique<MissingTrayFallback>(loop_, *trays_, trayGracePeriod_, [this] {
         if (!settingsWindow_ || !settingsWindow_->isVisible()) {

@@ -25,7 +25,7 @@ public:
     MainLoop& loop() { return loop_; }
     Platform platform();
     LoginItem& loginItem() { return loginItem_; }
-    // The tray tells it when its menu opens and closes.
+    // The tray tells it when its menu is about to open and when it has closed.
     QtOwnWindows& ownWindows() { return ownWindows_; }
 
 private:

@@ -106,25 +106,97 @@ bool madeByThisProcess(xcb_connection_t* connection, xcb_window_t window)
     return false;
 }
 
-} // namespace
-
-bool QtOwnWindows::haveKeyboard() const
+// Whether other X clients hold both the keyboard and the pointer, as an open menu does (a
+// hot key held down holds the keyboard alone). Asked with a window that is never shown:
+// the server says "already grabbed" before it looks whether a window can be grabbed at
+// all, and otherwise grants nothing, so that asking moves no focus anywhere.
+bool othersHoldKeyboardAndPointer(xcb_connection_t* connection, xcb_window_t unshown)
 {
-    if (menuOpen_) {
-        return true;
-    }
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) {
+    xcb_generic_error_t* keyboardError = nullptr;
+    const auto keyboard = owned(
+        xcb_grab_keyboard_reply(connection,
+                                xcb_grab_keyboard(connection, 0, unshown, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                  XCB_GRAB_MODE_ASYNC),
+                                &keyboardError),
+        keyboardError);
+    if (!keyboard || keyboard->status != XCB_GRAB_STATUS_ALREADY_GRABBED) {
+        // Should a server grant it all the same, it is given back at once.
+        if (keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+        }
         return false;
     }
-    if (QApplication::activePopupWidget()) {
+    xcb_generic_error_t* pointerError = nullptr;
+    const auto pointer = owned(
+        xcb_grab_pointer_reply(connection,
+                               xcb_grab_pointer(connection, 0, unshown, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                               &pointerError),
+        pointerError);
+    if (pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+    }
+    return pointer && pointer->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
+xcb_connection_t* x11Connection()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+QtOwnWindows::QtOwnWindows(Clock::duration menuAnnouncement) : menuAnnouncement_(menuAnnouncement) {}
+
+QtOwnWindows::~QtOwnWindows()
+{
+    if (xcb_connection_t* connection = x11Connection(); connection && askingWindow_ != XCB_NONE) {
+        xcb_destroy_window(connection, askingWindow_);
+        xcb_flush(connection);
+    }
+}
+
+bool QtOwnWindows::haveKeyboard()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) {
+        return false;
+    }
+    if (QApplication::activePopupWidget() || trayMenuHasKeyboard(connection)) {
         return true;
     }
     // Asked of the X server rather than of Qt, which keeps a window active for a moment
     // after the focus has gone to another program (it waits whether the focus comes back
     // to one of its own windows); a reading arriving then would be refused.
-    const auto focus = focusWindow(x11->connection());
-    return focus && madeByThisProcess(x11->connection(), *focus);
+    const auto focus = focusWindow(connection);
+    return focus && madeByThisProcess(connection, *focus);
+}
+
+bool QtOwnWindows::trayMenuHasKeyboard(xcb_connection_t* connection)
+{
+    // Grabs are looked at only while the menu may be open, so that typing at other times
+    // never depends on them.
+    if (!trayMenuAnnounced_) {
+        return false;
+    }
+    if (askingWindow_ == XCB_NONE) {
+        const xcb_window_t window = xcb_generate_id(connection);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        xcb_generic_error_t* error = xcb_request_check(
+            connection, xcb_create_window_checked(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1,
+                                                  0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr));
+        askingWindow_ = error ? XCB_NONE : window;
+        std::free(error);
+    }
+    if (askingWindow_ != XCB_NONE && othersHoldKeyboardAndPointer(connection, askingWindow_)) {
+        return true;
+    }
+    // The menu has closed, though the host may not have said so.
+    if (Clock::now() - *trayMenuAnnounced_ >= menuAnnouncement_) {
+        trayMenuAnnounced_.reset();
+    }
+    return false;
 }
 
 } // namespace tavro

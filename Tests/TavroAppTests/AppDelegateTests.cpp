@@ -5,6 +5,8 @@
 #include "TavroAppModel/AppLog.hpp"
 
 #include <QApplication>
+#include <QMenu>
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace tavro {
 namespace {
@@ -45,12 +49,11 @@ class AppDelegateTest : public ::testing::Test {
 protected:
     void TearDown() override { ::unsetenv("QX_TAVRO_SHOW_SETTINGS"); }
 
-    std::unique_ptr<AppDelegate> makeDelegate()
+    std::unique_ptr<AppDelegate> makeDelegate(AppDelegateOptions options = {})
     {
-        return std::make_unique<AppDelegate>(
-            rig.platform(), rig.services(),
-            AppDelegateOptions{.model = {.configURL = rig.configFile, .sinks = Engine::Sinks{}},
-                               .windowSettings = rig.folder / "windows.ini"});
+        options.model = {.configURL = rig.configFile, .sinks = Engine::Sinks{}};
+        options.windowSettings = rig.folder / "windows.ini";
+        return std::make_unique<AppDelegate>(rig.platform(), rig.services(), std::move(options));
     }
 
     test::AppTestRig rig;
@@ -170,6 +173,28 @@ TEST_F(AppDelegateTest, WithoutATrayTheSettingsOpenWhenTheGracePeriodIsOver)
     EXPECT_TRUE(delegate->settingsWindow()->isVisible());
     EXPECT_EQ(delegate->navigation().selection(), Pane::permissions());
     EXPECT_THAT(said, ::testing::HasSubstr("no system tray"));
+    delegate->terminate();
+}
+
+// Typed readings must not land in the tray's menu: what answers where the keyboard is hears
+// when the menu is about to open (a tray host may draw it in its own process) and when it
+// has closed.
+TEST_F(AppDelegateTest, TellsWhenTheTrayMenuIsAboutToOpenAndWhenItHasClosed)
+{
+    rig.store({serialDevice("Scale", "/dev/null-scale")});
+    std::vector<std::string> told;
+    const auto delegate =
+        makeDelegate({.trayMenuOpening = [&] { told.emplace_back("opening"); },
+                      .trayMenuClosed = [&] { told.emplace_back("closed"); }});
+    delegate->launched();
+    QMenu& menu = delegate->statusItem()->menu();
+
+    Q_EMIT menu.aboutToShow(); // as a tray host asks before it draws the menu
+    EXPECT_EQ(told, std::vector<std::string>{"opening"});
+    menu.popup(QPoint(0, 0)); // drawn by this program, as on a left click
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    menu.hide();
+    EXPECT_EQ(told, (std::vector<std::string>{"opening", "opening", "closed"}));
     delegate->terminate();
 }
 

@@ -493,23 +493,5 @@ TEST_F(StatusItemTest, ManyDevicesMoveIntoADevicesSubmenuSoThatTheMenuFitsTheScr
     expectKeyItemsShown();
 }
 
-// Keys typed for a reading must not land in the menu while it holds the keyboard; a menu
-// that a tray host draws from the D-Bus menu is no window of this program.
-TEST_F(StatusItemTest, TellsWhileItsMenuIsOnTheScreen)
-{
-    make({withoutTyping(device("Balance"))});
-    std::vector<bool> told;
-    const Connection telling = controller->menuOpenChanged.connect([&](bool open) { told.push_back(open); });
-
-    Q_EMIT controller->menu().aboutToShow(); // as a host asks before it draws the menu
-    EXPECT_FALSE(controller->menuOpen());
-    controller->menu().popup(QPoint(0, 0));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller->menu()));
-    EXPECT_TRUE(controller->menuOpen());
-    controller->menu().hide();
-    EXPECT_FALSE(controller->menuOpen());
-    EXPECT_EQ(told, (std::vector<bool>{true, false}));
-}
-
 } // namespace
 } // namespace tavro

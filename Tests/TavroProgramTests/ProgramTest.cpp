@@ -5,6 +5,7 @@
 
 #include "TavroAppModel/AppLog.hpp"
 #include "TavroConfig/DevelopmentBuild.hpp"
+#include "TavroCore/Loc.hpp"
 
 #include <X11/extensions/XTest.h>
 
@@ -31,6 +32,13 @@ std::vector<Window> topLevelWindows(Display* display)
 }
 
 } // namespace
+
+std::string refusedAsOwnWindow(const std::string& device, const std::string& value)
+{
+    const std::string reason = Loc::loc("Typing") + ": " + Loc::loc("Window or menu of this program active, not typed");
+    return Loc::loc("Output {name}: {value}{errors}",
+                    {{"name", device}, {"value", value}, {"errors", Loc::loc(" Errors: {errors}", {{"errors", reason}})}});
+}
 
 bool windowShown(Display* display, const std::string& title)
 {
@@ -198,6 +206,28 @@ void ProgramTest::press(std::vector<KeySym> modifiers, KeySym key) const
         XTestFakeKeyEvent(display, code(modifier), False, CurrentTime);
     }
     XSync(display, False);
+}
+
+void ProgramTest::click(QPoint point, unsigned button) const
+{
+    XTestFakeMotionEvent(display, DefaultScreen(display), point.x(), point.y(), CurrentTime);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XSync(display, False);
+}
+
+bool ProgramTest::keyboardGrabbed() const
+{
+    // A window that is not shown cannot be given the keyboard; the server says whether
+    // another client has it before it looks at that, and grabs nothing.
+    XSetWindowAttributes attributes{};
+    const Window unshown =
+        XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+    const bool grabbed =
+        XGrabKeyboard(display, unshown, False, GrabModeAsync, GrabModeAsync, CurrentTime) == AlreadyGrabbed;
+    XDestroyWindow(display, unshown);
+    XSync(display, False);
+    return grabbed;
 }
 
 } // namespace tavro

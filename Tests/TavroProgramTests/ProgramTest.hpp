@@ -5,6 +5,7 @@
 #include "Support/XvfbApplication.hpp"
 #include "TavroProgramTests/TrayHost.hpp"
 
+#include <QPoint>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,10 @@
 #include <vector>
 
 namespace tavro {
+
+// The log line of a reading that was not typed because this program's own window or menu
+// had the keyboard.
+std::string refusedAsOwnWindow(const std::string& device, const std::string& value);
 
 // Whether a top-level window with this title is on the screen.
 bool windowShown(Display* display, const std::string& title);
@@ -44,6 +49,10 @@ protected:
     bool waitUntilLaunched() const;
     static void endAndExpectEnd(QProcess& process, const std::function<std::vector<std::string>()>& lines);
     void press(std::vector<KeySym> modifiers, KeySym key) const;
+    // Presses and lets go of a mouse button at a point of the screen.
+    void click(QPoint point, unsigned button) const;
+    // Whether a client holds the keyboard, as an open menu does; keys go to it then.
+    bool keyboardGrabbed() const;
 
     static inline test::XvfbApplication* desktop = nullptr;
 

@@ -2,7 +2,6 @@
 // Bool, KeyPress) that clash with them.
 #include "Support/TempFolder.hpp"
 #include "TavroConfig/ConfigStore.hpp"
-#include "TavroCore/Loc.hpp"
 #include "TavroCore/TemplateLibrary.hpp"
 #include "TavroSimKit/PTYSimulator.hpp"
 #include "TavroSimKit/SimModels.hpp"
@@ -131,11 +130,7 @@ TEST_F(ProgramTest, AWeightIsNotTypedIntoTheProgramsOwnWindow)
     ASSERT_TRUE(windowShown(display, "qx Tavro – Settings"));
     press({XK_Control_L}, XK_F5);
 
-    const std::string reason = Loc::loc("Typing") + ": " + Loc::loc("Window or menu of this program active, not typed");
-    const std::string refused =
-        Loc::loc("Output {name}: {value}{errors}", {{"name", "Balance"},
-                                                    {"value", "12.34 g"},
-                                                    {"errors", Loc::loc(" Errors: {errors}", {{"errors", reason}})}});
+    const std::string refused = refusedAsOwnWindow("Balance", "12.34 g");
     EXPECT_TRUE(runEventsUntil([&] { return logged(refused) == 1; }, 10000)) << refused;
     EXPECT_EQ(field.text().toStdString(), "");
 

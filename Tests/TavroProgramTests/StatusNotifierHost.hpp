@@ -2,8 +2,10 @@
 
 #include "TavroProgramTests/SessionBus.hpp"
 
+#include <QPoint>
 #include <QProcess>
 
+#include <optional>
 #include <string>
 
 namespace tavro::test {
@@ -24,11 +26,15 @@ public:
     bool running() const { return error_.empty(); }
     // Why the tray is not running.
     const std::string& error() const { return error_; }
+    // The middle of the icons that the panel shows (with one item, its icon's), on the
+    // screen; none while it shows none.
+    std::optional<QPoint> iconCentre() const;
 
 private:
     bool start(QProcess& process, const QString& program, const QStringList& arguments);
     bool hostRegistered() const;
 
+    const std::string display_;
     const SessionBus& bus_;
     QProcess watcher_;
     QProcess panel_;

@@ -5,6 +5,7 @@
 #include "TavroConfig/ConfigStore.hpp"
 #include "TavroConfig/FileIO.hpp"
 #include "TavroCore/JsonReader.hpp"
+#include "TavroProgramTests/BusMonitor.hpp"
 #include "TavroProgramTests/SessionBus.hpp"
 #include "TavroProgramTests/StatusNotifierHost.hpp"
 #include "TavroTypingTests/TextFieldWindow.hpp"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "TavroProgramTests/ProgramTest.hpp"
+
+#include <X11/keysym.h>
 
 #include <map>
 #include <optional>
@@ -96,12 +99,26 @@ protected:
         ProgramTest::SetUp();
         ASSERT_TRUE(bus.running()) << bus.error();
         sessionBus = bus.address();
+        saveDevices(std::nullopt);
+    }
+
+    // A balance that sends its readings on the line, and a device that is off.
+    void saveDevices(std::optional<TypingOutput> typing) const
+    {
         DeviceProfile balance{.name = "Balance",
                               .source = SourceKind::Serial{.path = line.path()},
                               .parse = {.pattern = "(?<value>[0-9.]+) (?<unit>g)"}};
-        balance.output.typing.reset();
+        balance.output.typing = std::move(typing);
         DeviceProfile idle{.name = "Idle", .enabled = false, .source = SourceKind::Serial{.path = "/dev/null-idle"}};
         ConfigStore(configFile).save(AppConfig{.devices = {balance, idle}});
+    }
+
+    // Read as it stands: the store's own load would tidy up the temporary file of a save
+    // the program has under way.
+    bool savedTypingPaused() const
+    {
+        const JsonValue saved = readJson(readRegularFile(configFile, ConfigStore::maxFileBytes));
+        return decode<AppConfig>(saved).general.typingPaused;
     }
 
     void startHost()
@@ -150,7 +167,7 @@ protected:
     }
 
     // What a panel sends when the user chooses the item.
-    void click(int id) const
+    void choose(int id) const
     {
         callMenu("Event", {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
     }
@@ -224,22 +241,64 @@ TEST_F(StatusNotifierTrayTest, TheMenuKeepsItsIdsAndOnlyChangesAreSent)
     line.write("4.5 g\r\n");
     EXPECT_TRUE(menuShows("Balance: 4.5 g"));
 
-    click(before.at("Pause Typing"));
-    // Read as it stands: the store's own load would tidy up the temporary file of a save
-    // the program has under way.
-    const auto savedPaused = [&] {
-        const JsonValue saved = readJson(readRegularFile(configFile, ConfigStore::maxFileBytes));
-        return decode<AppConfig>(saved).general.typingPaused;
-    };
-    EXPECT_TRUE(runEventsUntil(savedPaused, 5000));
+    choose(before.at("Pause Typing"));
+    EXPECT_TRUE(runEventsUntil([&] { return savedTypingPaused(); }, 5000));
     EXPECT_TRUE(
         runEventsUntil([&] { return layout().find("Pause Typing")->properties.value("toggle-state").toInt() == 1; },
                        5000));
 
-    click(before.at("Quit qx Tavro"));
+    choose(before.at("Quit qx Tavro"));
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(logLines().back(), "End");
+}
+
+// The panel draws the program's menu in its own process, and the open menu has the
+// keyboard: a reading typed then would choose the item the user points at (the Enter after
+// the value). It is refused instead; once the menu has closed, though the panel does not
+// say so, the next reading is typed where the user works.
+TEST_F(StatusNotifierTrayTest, AReadingIsNotTypedIntoTheMenuThatThePanelShows)
+{
+    saveDevices(TypingOutput{}); // the value and Enter
+    TextFieldWindow field; // before the panel, which then lies above it
+    ASSERT_TRUE(field.showFocused());
+    startHost();
+    QProcess& program = start();
+    ASSERT_TRUE(waitUntilLaunched());
+    ASSERT_TRUE(runEventsUntil([&] { return findItem(); }, 10000));
+    std::optional<QPoint> icon;
+    ASSERT_TRUE(runEventsUntil([&] { return (icon = host->iconCentre()).has_value(); }, 10000));
+
+    test::BusMonitor monitor(bus, QStringLiteral("type='method_call',interface='%1'").arg(menuInterface));
+    ASSERT_TRUE(monitor.running()) << monitor.error();
+    click(*icon, Button3);
+    ASSERT_TRUE(runEventsUntil([&] { return keyboardGrabbed(); }, 10000)) << "the panel's menu did not open";
+    // The panel tells the program that it shows the menu. An answer to the test's own call,
+    // which the bus passes on after the panel's, says that the program has heard it.
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return monitor.calls(itemService, "AboutToShowGroup") + monitor.calls(itemService, "AboutToShow") > 0; },
+        10000));
+    ASSERT_TRUE(layout().find("Pause Typing"));
+    // The user goes to "Pause Typing": the rows of the two devices, then past the separator.
+    for (int row = 0; row < 3; ++row) {
+        press({}, XK_Down);
+    }
+
+    line.write("12.5 g\r\n");
+    const std::string refused = refusedAsOwnWindow("Balance", "12.5 g");
+    EXPECT_TRUE(runEventsUntil([&] { return logged(refused) == 1; }, 10000)) << refused;
+    EXPECT_TRUE(keyboardGrabbed()) << "the menu closed: an item was chosen";
+    EXPECT_EQ(field.text().toStdString(), "");
+
+    press({}, XK_Escape);
+    ASSERT_TRUE(runEventsUntil([&] { return !keyboardGrabbed(); }, 10000)) << "the panel's menu did not close";
+    line.write("13.5 g\r\n");
+    EXPECT_TRUE(field.waitForKey(Qt::Key_Enter, 10000)) << field.text().toStdString();
+    EXPECT_EQ(field.text().toStdString(), "13.5");
+    EXPECT_TRUE(runEventsUntil([&] { return logged("Output Balance: 13.5 g") == 1; }, 5000));
+    EXPECT_FALSE(savedTypingPaused());
+
+    endAndExpectEnd(program, [this] { return logLines(); });
 }
 
 // The panel often starts after the program at login. Once it is there the icon shows, and

@@ -12,7 +12,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -94,7 +93,7 @@ bool menuShown(Display* display)
     return false;
 }
 
-void click(Display* display, Window window)
+QPoint middle(Display* display, Window window)
 {
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
@@ -102,10 +101,7 @@ void click(Display* display, Window window)
     Window child;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2,
                           &x, &y, &child);
-    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
+    return QPoint(x, y);
 }
 
 void storeOneDevice(const std::filesystem::path& file)
@@ -124,7 +120,7 @@ TEST_F(ProgramTest, TheIconSitsInTheTrayAndItsMenuEndsTheProgram)
                                10000));
 
     // A left click opens the menu, whose key equivalent for quitting works while it is open.
-    click(display, *icon);
+    click(middle(display, *icon), Button1);
     ASSERT_TRUE(runEventsUntil([&] { return menuShown(display); }, 10000));
     press({XK_Control_L}, XK_q);
     ASSERT_TRUE(program.waitForFinished(10000));

@@ -45,6 +45,25 @@ void OtherClientWindow::focus()
     XSync(display_, False);
 }
 
+bool OtherClientWindow::grab(bool pointerToo)
+{
+    bool granted =
+        XGrabKeyboard(display_, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    if (pointerToo) {
+        granted = granted
+                  && XGrabPointer(display_, window_, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                                  CurrentTime) == GrabSuccess;
+    }
+    return granted;
+}
+
+void OtherClientWindow::ungrab()
+{
+    XUngrabPointer(display_, CurrentTime);
+    XUngrabKeyboard(display_, CurrentTime);
+    XSync(display_, False);
+}
+
 const std::string& OtherClientWindow::typed()
 {
     XEvent event;

@@ -22,6 +22,10 @@ public:
     bool connected() const { return display_ != nullptr; }
     // Shows the window and gives it the keyboard focus.
     void focus();
+    // Takes the keyboard, and the pointer as well when asked, wherever the focus is: an
+    // open menu takes both, a hot key held down the keyboard alone. Needs the window shown.
+    bool grab(bool pointerToo);
+    void ungrab();
     // What it has received so far: the characters of the keys, and "<keypad enter>".
     const std::string& typed();
 

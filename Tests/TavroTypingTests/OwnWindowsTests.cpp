@@ -55,7 +55,8 @@ protected:
         // Typing must be tested: a missing Xvfb is a failure, never a skip.
         ASSERT_TRUE(desktop->server().running()) << desktop->server().error();
         keyboard = std::make_unique<X11Keyboard>(loop, desktop->server().display());
-        typer = std::make_unique<KeystrokeTyper>(loop, *keyboard, pasteboard, [this] { return own.haveKeyboard(); });
+        own = std::make_unique<QtOwnWindows>();
+        typer = std::make_unique<KeystrokeTyper>(loop, *keyboard, pasteboard, [this] { return own->haveKeyboard(); });
         other = std::make_unique<OtherClientWindow>(desktop->server().display(), ::getppid());
         ASSERT_TRUE(other->connected());
     }
@@ -76,7 +77,7 @@ protected:
 
     QtMainLoop loop;
     QtPasteboard pasteboard;
-    QtOwnWindows own;
+    std::unique_ptr<QtOwnWindows> own;
     std::unique_ptr<X11Keyboard> keyboard;
     std::unique_ptr<KeystrokeTyper> typer;
     std::unique_ptr<OtherClientWindow> other;
@@ -86,11 +87,11 @@ TEST_F(OwnWindows, AnotherProgramsWindowGetsTheReadingAtOnceWhenTheFocusLeavesOu
 {
     TextFieldWindow ours;
     ASSERT_TRUE(ours.showFocused());
-    EXPECT_TRUE(own.haveKeyboard());
+    EXPECT_TRUE(own->haveKeyboard());
 
     // Qt holds its window active for a while yet, waiting whether the focus comes back.
     other->focus();
-    EXPECT_FALSE(own.haveKeyboard()) << "the moment the focus has gone";
+    EXPECT_FALSE(own->haveKeyboard()) << "the moment the focus has gone";
     ASSERT_EQ(emitAndWait(), std::nullopt);
     EXPECT_TRUE(runEventsUntil([&] { return other->typed() == "12.34<keypad enter>"; }, 5000)) << other->typed();
     EXPECT_EQ(ours.text().toStdString(), "");
@@ -149,16 +150,55 @@ TEST_F(OwnWindows, RefusedWhileOurWindowOrMenuHasTheKeyboard)
         EXPECT_FALSE(sent);
         menu.close();
     }
-    {
-        SCOPED_TRACE("the tray's menu, drawn by the tray host");
-        other->focus();
-        own.setMenuOpen(true);
+}
+
+// A tray host draws the tray's menu in its own process, where the open menu holds the
+// keyboard and the pointer; the tray hears that the menu is about to open, but a host need
+// not say that it closed.
+TEST_F(OwnWindows, RefusedWhileTheTrayMenuThatTheHostDrawsHasTheKeyboard)
+{
+    const std::string refused = Loc::loc("Window or menu of this program active, not typed");
+    // An announcement that lasts the test, whatever its pace.
+    own = std::make_unique<QtOwnWindows>(std::chrono::minutes(1));
+    other->focus();
+    const auto typedIntoOther = [&](const char* what) {
+        SCOPED_TRACE(what);
+        other->typed(); // what came before
+        ASSERT_EQ(emitAndWait(), std::nullopt);
+        EXPECT_TRUE(runEventsUntil([&] { return other->typed().ends_with("12.34<keypad enter>"); }, 5000))
+            << other->typed();
+    };
+    const auto refusedWithNothingTyped = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const std::string before = other->typed();
         EXPECT_EQ(emitAndWait(), refused);
-        expectNothingArrives();
-        own.setMenuOpen(false);
-        EXPECT_EQ(emitAndWait(), std::nullopt);
-        EXPECT_TRUE(runEventsUntil([&] { return other->typed() == "12.34<keypad enter>"; }, 5000)) << other->typed();
-    }
+        runEventsFor(300);
+        EXPECT_EQ(other->typed(), before);
+    };
+
+    ASSERT_TRUE(other->grab(true));
+    typedIntoOther("another program's menu, ours not announced");
+    own->trayMenuOpening();
+    refusedWithNothingTyped("announced, and a menu holds the keyboard");
+    other->ungrab();
+    ASSERT_TRUE(other->grab(false));
+    typedIntoOther("the keyboard held alone, as while a hot key is held down");
+    other->ungrab();
+    typedIntoOther("nothing held just after the announcement: the host has not drawn the menu yet");
+    ASSERT_TRUE(other->grab(true));
+    refusedWithNothingTyped("drawn after the announcement");
+    own->trayMenuClosed();
+    typedIntoOther("the host said that the menu closed");
+    other->ungrab();
+
+    // A host that never says that the menu closed: a free keyboard found once the
+    // announcement has passed means that it has.
+    own = std::make_unique<QtOwnWindows>(std::chrono::milliseconds(0));
+    own->trayMenuOpening();
+    typedIntoOther("the menu closed without a word");
+    ASSERT_TRUE(other->grab(true));
+    typedIntoOther("a menu after that is another program's");
+    other->ungrab();
 }
 
 } // namespace

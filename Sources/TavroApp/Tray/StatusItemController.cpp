@@ -323,9 +323,6 @@ void StatusItemController::setGrouped(bool grouped)
 
 bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &menu_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
-        setMenuOpen(event->type() == QEvent::Show);
-    }
     // Qt matches an item's shortcut only where the item sits in a window, never in a menu
     // of its own such as the tray's.
     if (event->type() != QEvent::KeyPress) {
@@ -343,14 +340,6 @@ bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
-}
-
-void StatusItemController::setMenuOpen(bool open)
-{
-    if (open != menuOpen_) {
-        menuOpen_ = open;
-        menuOpenChanged.notify(open);
-    }
 }
 
 void StatusItemController::togglePause()

@@ -66,16 +66,9 @@ public:
     QSystemTrayIcon* item() const { return item_.get(); }
     QMenu& menu() { return menu_; }
 
-    // Whether this program shows the menu on the screen, so that it holds the keyboard.
-    // A menu that a tray host draws from the D-Bus menu does not count: hosts do not
-    // reliably say when it closes.
-    bool menuOpen() const { return menuOpen_; }
-    // Notified with menuOpen() whenever it changes.
-    Signal<bool> menuOpenChanged;
-
 protected:
     // Runs the key equivalents of the menu's items while it or one of its submenus is
-    // open, and follows the menu's showing and hiding.
+    // open.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -102,7 +95,6 @@ private:
     QAction* rowsEnd() const { return grouped_ ? nullptr : noDevices_; }
 
     void togglePause();
-    void setMenuOpen(bool open);
 
     AppModel& model_;
     KeyboardEvents& keyboard_;
@@ -129,7 +121,6 @@ private:
     QString toolTip_;
     QTimer holdToolTip_;
 
-    bool menuOpen_ = false;
     QTimer showChangesLater_;
     bool configChanged_ = false;
     std::set<Uuid> changedStatuses_;
