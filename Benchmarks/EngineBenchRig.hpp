@@ -13,6 +13,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -239,6 +242,39 @@ inline double residentBytes(std::string_view field = "VmRSS")
         std::fclose(status);
     }
     return kilobytes * 1024.0;
+}
+
+// The process's memory at one moment of a soak.
+struct MemorySample {
+    double resident = 0;
+    double anonymous = 0;
+    // What the allocator has handed out and not had back.
+    double heap = 0;
+
+    static MemorySample now()
+    {
+        return {residentBytes(), residentBytes("RssAnon"), double(mallinfo2().uordblks)};
+    }
+};
+
+// The soak's memory at its start, in its middle and at its end, as counters.
+inline void reportMemory(benchmark::State& state, const MemorySample& start, const MemorySample& middle,
+                         const MemorySample& end)
+{
+    constexpr double mebibyte = 1024.0 * 1024.0;
+    constexpr double kibibyte = 1024.0;
+    state.counters["rss_start_MiB"] = start.resident / mebibyte;
+    state.counters["rss_middle_MiB"] = middle.resident / mebibyte;
+    state.counters["rss_end_MiB"] = end.resident / mebibyte;
+    state.counters["growth_start_to_end_KiB"] = (end.resident - start.resident) / kibibyte;
+    state.counters["growth_middle_to_end_KiB"] = (end.resident - middle.resident) / kibibyte;
+    // The process's own memory, without mapped files.
+    state.counters["anon_start_MiB"] = start.anonymous / mebibyte;
+    state.counters["anon_middle_MiB"] = middle.anonymous / mebibyte;
+    state.counters["anon_end_MiB"] = end.anonymous / mebibyte;
+    state.counters["heap_start_KiB"] = start.heap / kibibyte;
+    state.counters["heap_middle_KiB"] = middle.heap / kibibyte;
+    state.counters["heap_end_KiB"] = end.heap / kibibyte;
 }
 
 } // namespace tavro::bench

@@ -36,9 +36,6 @@ namespace {
 using namespace std::chrono_literals;
 using bench::Clock;
 
-constexpr double mebibyte = 1024.0 * 1024.0;
-constexpr double kibibyte = 1024.0;
-
 // The program's main loop, made in main() with the widgets application around it: Qt's
 // GUI must not be torn down among the program's static objects.
 QtMainLoop* mainLoop = nullptr;
@@ -268,14 +265,9 @@ void soakWindowShown(benchmark::State& state)
         }
     });
 
-    struct Sample {
-        double resident = 0;
-        double anonymous = 0;
-        double heap = 0;
-    };
     const auto sample = [] {
         malloc_trim(0);
-        return Sample{bench::residentBytes(), bench::residentBytes("RssAnon"), double(mallinfo2().uordblks)};
+        return bench::MemorySample::now();
     };
     const auto runUntilChanges = [&](std::int64_t count) {
         const auto deadline = Clock::now() + std::chrono::seconds(bench::shortRun() ? 120 : 3600);
@@ -285,9 +277,9 @@ void soakWindowShown(benchmark::State& state)
         return changes >= count;
     };
 
-    Sample start;
-    Sample middle;
-    Sample end;
+    bench::MemorySample start;
+    bench::MemorySample middle;
+    bench::MemorySample end;
     double seconds = 0;
     bool reached = true;
     for (auto _ : state) {
@@ -313,17 +305,7 @@ void soakWindowShown(benchmark::State& state)
     for (const auto& [index, name] : {std::pair{0, "pty_readings"}, std::pair{1, "tcp_readings"}}) {
         state.counters[name] = double(app.model->engine().status(devices.profiles[index].id)->counter());
     }
-    state.counters["rss_start_MiB"] = start.resident / mebibyte;
-    state.counters["rss_middle_MiB"] = middle.resident / mebibyte;
-    state.counters["rss_end_MiB"] = end.resident / mebibyte;
-    state.counters["growth_start_to_end_KiB"] = (end.resident - start.resident) / kibibyte;
-    state.counters["growth_middle_to_end_KiB"] = (end.resident - middle.resident) / kibibyte;
-    state.counters["anon_start_MiB"] = start.anonymous / mebibyte;
-    state.counters["anon_end_MiB"] = end.anonymous / mebibyte;
-    // What the allocator has handed out and not had back.
-    state.counters["heap_start_KiB"] = start.heap / kibibyte;
-    state.counters["heap_middle_KiB"] = middle.heap / kibibyte;
-    state.counters["heap_end_KiB"] = end.heap / kibibyte;
+    bench::reportMemory(state, start, middle, end);
 }
 
 BENCHMARK(soakWindowShown)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <malloc.h>
-
 namespace tavro {
 namespace {
 
@@ -74,16 +72,13 @@ void soak(benchmark::State& state)
             return sink->count >= count;
         };
     };
+    // The monitor's last 500 entries hold the received chunks, whose sizes follow the load,
+    // so its share of the heap is shown apart.
     struct Sample {
-        double resident = 0;
-        double anonymous = 0;
-        double heap = 0;
+        bench::MemorySample memory;
         double monitor = 0;
     };
-    const auto sample = [&engine] {
-        return Sample{bench::residentBytes(), bench::residentBytes("RssAnon"), double(mallinfo2().uordblks),
-                      bench::monitorBytes(*engine)};
-    };
+    const auto sample = [&engine] { return Sample{bench::MemorySample::now(), bench::monitorBytes(*engine)}; };
 
     Sample start;
     Sample middle;
@@ -112,21 +107,7 @@ void soak(benchmark::State& state)
     state.counters["readings_per_s"] = static_cast<double>(total - warmUp) / seconds;
     state.counters["rss_connected_MiB"] = connected / mebibyte;
     state.counters["rss_engine_MiB"] = (connected - beforeConnecting) / mebibyte;
-    state.counters["rss_start_MiB"] = start.resident / mebibyte;
-    state.counters["rss_middle_MiB"] = middle.resident / mebibyte;
-    state.counters["rss_end_MiB"] = end.resident / mebibyte;
-    state.counters["growth_start_to_end_KiB"] = (end.resident - start.resident) / kibibyte;
-    state.counters["growth_middle_to_end_KiB"] = (end.resident - middle.resident) / kibibyte;
-    // The process's own memory, without mapped files.
-    state.counters["anon_start_MiB"] = start.anonymous / mebibyte;
-    state.counters["anon_middle_MiB"] = middle.anonymous / mebibyte;
-    state.counters["anon_end_MiB"] = end.anonymous / mebibyte;
-    // What the allocator has handed out and not had back: a reading kept anywhere adds here.
-    // The monitor's last 500 entries hold the received chunks, whose sizes follow the load,
-    // so its share is shown apart.
-    state.counters["heap_start_KiB"] = start.heap / kibibyte;
-    state.counters["heap_middle_KiB"] = middle.heap / kibibyte;
-    state.counters["heap_end_KiB"] = end.heap / kibibyte;
+    bench::reportMemory(state, start.memory, middle.memory, end.memory);
     state.counters["monitor_start_KiB"] = start.monitor / kibibyte;
     state.counters["monitor_middle_KiB"] = middle.monitor / kibibyte;
     state.counters["monitor_end_KiB"] = end.monitor / kibibyte;
