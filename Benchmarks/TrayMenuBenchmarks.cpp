@@ -1,8 +1,8 @@
 // The tray menu with many devices, on Qt's offscreen platform: building it, showing one
 // device's status change and a change of the configuration in it, opening it, and opening
 // its "Devices" submenu, which holds the devices when they do not fit on the screen beside
-// the other items. The devices are
-// on ports that are not there, so each has a status that changes only when told.
+// the other items. The devices are on ports that are not there, so each has a status that
+// changes only when told.
 #include "../Tests/TavroAppTests/AppTestRig.hpp"
 
 #include "TavroApp/Tray/StatusItemController.hpp"
@@ -99,13 +99,18 @@ void showStatusChange(benchmark::State& state)
     }
 }
 
-// What a change of the configuration costs the menu: every device's row is compared with
-// the device and changed where it differs (here nowhere).
+// What a change of the configuration costs with the menu there: the save, and every
+// device's row compared with the device and changed where it differs (here one name).
 void showConfigChange(benchmark::State& state)
 {
     TrayWithDevices tray(state.range(0));
+    DeviceProfile renamed = tray.model->config().devices.front();
+    const std::string name = renamed.name.str();
+    std::int64_t change = 0;
     for (auto _ : state) {
-        tray.model->changed.notify(AppModelField::config);
+        // Saved, and handed to the engine, which tells of its status table once per device.
+        renamed.name = Text(name + (change++ % 2 == 0 ? " (bench)" : ""));
+        tray.model->upsert(renamed);
         Q_EMIT tray.controller->menu().aboutToShow();
         Q_EMIT tray.controller->menu().aboutToHide();
     }

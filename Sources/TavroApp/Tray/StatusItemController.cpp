@@ -102,9 +102,10 @@ StatusItemController::StatusItemController(AppModel& model, KeyboardEvents& keyb
             configChanged();
         }
     });
+    // The engine tells of its status table once per device of a new configuration; the
+    // statuses are looked up again once, when the change is shown.
     engineChanges_ = model_.engine().changed.connect([this](EngineField field) {
         if (field == EngineField::statuses) {
-            watchStatuses();
             configChanged();
         }
     });
@@ -221,6 +222,7 @@ void StatusItemController::showChanges()
     if (configChanged_) {
         configChanged_ = false;
         changedStatuses_.clear();
+        watchStatuses();
         showConfig();
         return;
     }
