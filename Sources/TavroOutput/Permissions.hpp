@@ -14,7 +14,8 @@ bool canPostEvents(KeyboardEvents& keyboard);
 bool requestPostEvents(KeyboardEvents& keyboard);
 
 // Linux has no privacy lists for accessibility or for controlling other applications, so
-// there is nothing to open: both do nothing, and no window offers a button for them.
+// there is nothing to open: both do nothing, so the Permissions pane offers no button for
+// them.
 void openAccessibilitySettings();
 void openAutomationSettings();
 

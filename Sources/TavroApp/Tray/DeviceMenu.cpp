@@ -3,7 +3,6 @@
 #include "TavroApp/Tray/MenuItems.hpp"
 #include "TavroCore/Loc.hpp"
 
-
 namespace tavro {
 
 namespace {
