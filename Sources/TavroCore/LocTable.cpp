@@ -309,6 +309,7 @@ const Table& germanTable()
         {"Could not write {path}", "{path} konnte nicht geschrieben werden"},
         {"Could not replace {path}", "{path} konnte nicht ersetzt werden"},
         {"Could not create {path}", "{path} konnte nicht angelegt werden"},
+        {"Could not lock {path}", "{path} konnte nicht gesperrt werden"},
         {"Could not create the folder {path}", "Der Ordner {path} konnte nicht angelegt werden"},
         {"Could not remove {path}", "{path} konnte nicht entfernt werden"},
         {"not a regular file", "keine gewöhnliche Datei"},

@@ -2,13 +2,14 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <utility>
 
 namespace tavro {
 
-// A file descriptor that the object owns and closes once. A failure of close() is ignored:
-// the descriptor is gone either way, and callers that care about their data check their
-// writes.
+// A file descriptor that the object owns and closes once. The destructor ignores a failure
+// of close(); callers whose data a failed close may have lost call close() themselves.
 class OwnedFd {
 public:
     OwnedFd() = default;
@@ -27,6 +28,15 @@ public:
 
     int get() const { return fd_; }
     bool isOpen() const { return fd_ >= 0; }
+
+    // Closes the descriptor now: 0, or the error that close() reported, which some network
+    // file systems report for a write that failed. The descriptor is gone either way, also
+    // after EINTR, so it is never closed twice.
+    int close()
+    {
+        const int result = ::close(std::exchange(fd_, -1));
+        return result == 0 ? 0 : errno;
+    }
 
     void reset(int fd = -1)
     {

@@ -1,5 +1,10 @@
 #include "TavroOutput/CSVLogger.hpp"
 
+#include "TavroOutput/CSVFile.hpp"
+#include "TavroOutputTests/FailingClose.hpp"
+#include "TavroPlatform/FileLock.hpp"
+#include "TavroPlatform/OwnedFd.hpp"
+
 #include "TavroPlatform/PreferredLanguages.hpp"
 #include "TavroPlatform/UserLocale.hpp"
 
@@ -7,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 namespace tavro {
 namespace {
@@ -297,6 +306,78 @@ TEST_F(CSVLoggerFiles, RemovedFileIsCreatedAgainWithItsHeader)
     std::filesystem::remove(file);
     EXPECT_EQ(emit(profile(root_.string()), numeric("13")), std::nullopt);
     EXPECT_EQ(readText(file), bom + englishHeader + "\r\n" + row(numeric("13")));
+}
+
+// Another copy of this program appends to the same file while every write of this one
+// fails without writing a byte (a file-size limit stands in for a full disk or a quota).
+// A failure cuts back only its own bytes, so every row of the other copy stays, whole.
+TEST_F(CSVLoggerFiles, RowsOfAnotherWriterStayWhileThisOnesWritesFail)
+{
+    const auto file = root_ / "Scale.csv";
+    constexpr int otherRows = 2000;
+    const auto otherRow = [](int n) { return "other row " + std::to_string(n); };
+    ASSERT_EQ(appendCSVRow(file, englishHeader, "first row"), std::nullopt);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        for (int n = 0; n < otherRows; ++n) {
+            if (appendCSVRow(file, englishHeader, otherRow(n))) {
+                ::_exit(1);
+            }
+        }
+        ::_exit(0);
+    }
+    int failures = 0;
+    int otherStatus = -1;
+    {
+        const FileSizeLimit limit(1);
+        while (::waitpid(other, &otherStatus, WNOHANG) == 0) {
+            failures += appendCSVRow(file, englishHeader, "this row").has_value() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(otherStatus, 0);
+    EXPECT_GT(failures, 0);
+
+    std::string expected = bom + englishHeader + "\r\nfirst row\r\n";
+    for (int n = 0; n < otherRows; ++n) {
+        expected += otherRow(n) + "\r\n";
+    }
+    EXPECT_EQ(readText(file), expected);
+}
+
+// A writer waits for the lock of another; when the file is removed meanwhile (its header
+// failed, or a user moved the log away), the row goes into a new file rather than into the
+// removed one.
+TEST_F(CSVLoggerFiles, WriterWaitsForTheLockAndFollowsARemovedFile)
+{
+    const auto file = root_ / "Scale.csv";
+    writeText(file, "held\r\n");
+    OwnedFd held(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_EQ(lockExclusively(held.get()), 0);
+
+    std::optional<std::string> result = "not finished";
+    std::thread writer([&] { result = appendCSVRow(file, englishHeader, "waited"); });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(readText(file), "held\r\n");
+    std::filesystem::remove(file);
+    held.reset();
+    writer.join();
+
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_EQ(readText(file), bom + englishHeader + "\r\nwaited\r\n");
+}
+
+// Network file systems may report a failed write only when the file is closed.
+TEST_F(CSVLoggerFiles, FailureReportedAtCloseIsAFailedRow)
+{
+    const auto file = root_ / "Scale.csv";
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "existing file" : "new file");
+        const test::FailingClose failing(file);
+        const auto reason = emit(profile(root_.string()));
+        ASSERT_TRUE(reason.has_value());
+        EXPECT_EQ(*reason, "Could not write “" + file.string() + "”: Input/output error");
+    }
 }
 
 TEST_F(CSVLoggerFiles, FoldersAreMadeWithTheirParents)
