@@ -1,7 +1,6 @@
 #include "TavroAppModel/AppModel.hpp"
 
 #include "TavroAppModel/AppLog.hpp"
-#include "TavroConfig/AtomicWrite.hpp"
 #include "TavroConfig/DevelopmentBuild.hpp"
 #include "TavroConfig/FileIO.hpp"
 #include "TavroCore/FileErrorText.hpp"
@@ -218,12 +217,12 @@ void AppModel::exportDevices(const std::vector<Uuid>& ids, const std::filesystem
         }
     }
     const Bytes bytes = ConfigStore::exportProfiles(chosen);
-    writeFileAtomically(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    ConfigStore::writeReadableFile(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::int64_t AppModel::importDevices(const std::filesystem::path& file)
 {
-    const std::string content = readRegularFile(file, importLimit);
+    const std::string content = readRegularFile(file, ConfigStore::maxFileBytes);
     auto profiles = ConfigStore::importProfiles(Bytes(content.begin(), content.end()));
     AppConfig copy = config_;
     for (auto& profile : profiles) {

@@ -104,14 +104,13 @@ public:
     void setLaunchAtLogin(bool enabled);
 
     // Writes an export file of the profiles with these ids, in configuration order,
-    // replacing the file atomically. Throws ConfigFileError; an earlier file then stays.
+    // replacing the file atomically; no larger than an import reads. Throws
+    // ConfigFileError; an earlier file then stays.
     void exportDevices(const std::vector<Uuid>& ids, const std::filesystem::path& file) const;
     // Appends the profiles of an export file, disabled, with new ids; the number of them.
-    // Reads regular files of up to importLimit bytes only. Throws ConfigFileError or
-    // DecodingError; nothing changes then.
+    // Reads regular files of up to ConfigStore::maxFileBytes only. Throws ConfigFileError
+    // or DecodingError; nothing changes then.
     std::int64_t importDevices(const std::filesystem::path& file);
-
-    static constexpr std::size_t importLimit = 16 * 1024 * 1024;
 
 private:
     static std::filesystem::path chooseLocation(std::optional<std::filesystem::path> configURL);

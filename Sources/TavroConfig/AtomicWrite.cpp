@@ -2,6 +2,7 @@
 
 #include "TavroConfig/ConfigFileError.hpp"
 #include "TavroConfig/FileIO.hpp"
+#include "TavroPlatform/FileLock.hpp"
 #include "TavroPlatform/OwnedFd.hpp"
 #include "TavroPlatform/Uuid.hpp"
 
@@ -82,7 +83,22 @@ std::optional<mode_t> permissionsOf(const std::filesystem::path& path)
     return status.st_mode & 07777;
 }
 
-// A temporary file beside the target, opened with 0666 so the umask applies.
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether path names the open file itself, not a link or another file.
+bool namesOpenFile(const std::filesystem::path& path, const OwnedFd& file)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(file.get(), &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && sameFile(opened, named);
+}
+
+// A temporary file beside the target, opened with 0666 so the umask applies. It is locked
+// until the rename has put it in place, so that another copy of this program starting on
+// the same file (removeStaleTemporaryFiles()) leaves it alone.
 struct TemporaryFile {
     std::filesystem::path path;
     OwnedFd file;
@@ -92,13 +108,20 @@ struct TemporaryFile {
     {
         for (int attempt = 0; attempt < maxTemporaryNameAttempts; ++attempt) {
             path = temporaryPath(target);
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                file = OwnedFd(fd);
-                return;
+            OwnedFd created(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (!created.isOpen()) {
+                if (errno != EEXIST && errno != EINTR) {
+                    break;
+                }
+                continue;
             }
-            if (errno != EEXIST && errno != EINTR) {
-                break;
+            // Without locks (a network file system without a lock service) nobody else can
+            // take it either, so a leftover is never removed and this file stays safe.
+            lockExclusively(created.get());
+            // Removed as a leftover in the moment before it was locked: take another.
+            if (namesOpenFile(path, created)) {
+                file = std::move(created);
+                return;
             }
         }
         throwFileError("Could not write {path}", target);
@@ -125,6 +148,22 @@ void syncFolder(const std::filesystem::path& folder)
     }
 }
 
+// Removes a temporary file that no save holds any more. Only a plain file is one of ours; a
+// folder or a link of that name is not.
+void removeUnlessInUse(const std::filesystem::path& path)
+{
+    const OwnedFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return;
+    }
+    // A save in flight, of this program or another copy of it, holds the lock until its
+    // rename; removed under the lock, the name cannot have been renamed away meanwhile.
+    if (tryLockExclusively(file.get()) && namesOpenFile(path, file)) {
+        ::unlink(path.c_str());
+    }
+}
+
 } // namespace
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
@@ -139,11 +178,11 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (::fsync(temporary.file.get()) != 0) {
         throwFileError("Could not write {path}", target);
     }
-    temporary.file.reset();
     if (::rename(temporary.path.c_str(), target.c_str()) != 0) {
         throwFileError("Could not replace {path}", target);
     }
     temporary.committed = true;
+    temporary.file.reset();
     syncFolder(target.parent_path());
 }
 
@@ -158,11 +197,8 @@ void removeStaleTemporaryFiles(const std::filesystem::path& path)
     std::error_code error;
     for (std::filesystem::directory_iterator entry(target.parent_path(), error), end; !error && entry != end;
          entry.increment(error)) {
-        // Only a plain file is one of ours; a folder or a link of that name is not.
-        std::error_code statusError;
-        if (isTemporaryName(entry->path().filename().string(), target)
-            && entry->symlink_status(statusError).type() == std::filesystem::file_type::regular) {
-            ::unlink(entry->path().c_str());
+        if (isTemporaryName(entry->path().filename().string(), target)) {
+            removeUnlessInUse(entry->path());
         }
     }
 }

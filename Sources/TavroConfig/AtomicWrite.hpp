@@ -11,13 +11,16 @@ namespace tavro {
 // over the file. When path is a symbolic link, the file at the end of its chain of links is
 // replaced, in its own folder, and the links stay (a link to nothing yet creates the file
 // it names). A file that is replaced keeps its permission bits; a new one gets 0666 less the
-// umask. The folder must exist. Throws ConfigFileError, ELOOP for links that lead in a
-// circle; the old file is then untouched and no temporary file is left behind.
+// umask. The temporary file is locked (lockExclusively()) until it is in place. The folder
+// must exist. Throws ConfigFileError, ELOOP for links that lead in a circle; the old file
+// is then untouched and no temporary file is left behind.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Removes the temporary files that writes of path cut short (the process killed) left beside
 // the file they replace: regular files named as writeFileAtomically() names them for that
-// file, and nothing else. Best effort; a file that cannot be removed stays.
+// file, and nothing else. A temporary file that a write still holds, in this process or
+// another, stays: each write locks its own until it is in place. Best effort; a file that
+// cannot be removed stays.
 void removeStaleTemporaryFiles(const std::filesystem::path& path);
 
 } // namespace tavro

@@ -109,7 +109,15 @@ void ConfigStore::save(const AppConfig& config)
         }
         backupPending_ = false;
     }
-    writeFileAtomically(url_, text);
+    writeReadableFile(url_, text);
+}
+
+void ConfigStore::writeReadableFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    if (bytes.size() > maxFileBytes) {
+        throw fileTooLargeError("Could not write {path}", path, maxFileBytes);
+    }
+    writeFileAtomically(path, bytes);
 }
 
 Bytes ConfigStore::exportProfiles(const std::vector<DeviceProfile>& profiles)

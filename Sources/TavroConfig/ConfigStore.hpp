@@ -34,8 +34,9 @@ public:
         std::optional<std::string> message;
     };
 
-    // A larger file, like anything that is not a regular file, is unreadable.
-    static constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
+    // A larger file, like anything that is not a regular file, is unreadable; so the store
+    // and profile export write no larger file. Ten thousand devices take about 20 MB.
+    static constexpr std::size_t maxFileBytes = 64 * 1024 * 1024;
     static constexpr std::string_view appFolderName = "qx Tavro";
     static constexpr std::string_view developmentAppFolderName = "qx Tavro Dev";
 
@@ -61,9 +62,14 @@ public:
 
     // Creates the missing folders, then replaces the file atomically with config, pretty-
     // printed with sorted keys; a symbolic link at url stays and the file it leads to is
-    // replaced (writeFileAtomically()). Throws ConfigFileError (path and system reason); the
+    // replaced (writeReadableFile()). Throws ConfigFileError (path and system reason); the
     // old file is then unchanged.
     void save(const AppConfig& config);
+
+    // Replaces the file at path with bytes as a whole (writeFileAtomically()), when they are
+    // no more than maxFileBytes, so that what is written can be read again. Throws
+    // ConfigFileError ("larger than 64 MiB" for more); the old file is then unchanged.
+    static void writeReadableFile(const std::filesystem::path& path, std::string_view bytes);
 
     // The bytes of a profile export file with the profiles in their order. Nothing is written.
     static Bytes exportProfiles(const std::vector<DeviceProfile>& profiles);

@@ -63,10 +63,7 @@ std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBy
 {
     struct stat info {};
     const auto file = openRegularFile(path, info);
-    const auto tooLarge = [&] {
-        return ConfigFileError("Could not read {path}", path, EFBIG,
-                               Loc::loc("larger than {size}", {{"size", std::to_string(maxBytes >> 20) + " MiB"}}));
-    };
+    const auto tooLarge = [&] { return fileTooLargeError("Could not read {path}", path, maxBytes); };
     if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
         throw tooLarge();
     }
@@ -80,6 +77,12 @@ std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBy
         }
     }
     return content;
+}
+
+ConfigFileError fileTooLargeError(std::string_view action, const std::filesystem::path& path, std::size_t maxBytes)
+{
+    return ConfigFileError(action, path, EFBIG,
+                           Loc::loc("larger than {size}", {{"size", std::to_string(maxBytes >> 20) + " MiB"}}));
 }
 
 void copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to)

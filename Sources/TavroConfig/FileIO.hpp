@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TavroConfig/ConfigFileError.hpp"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -13,6 +15,9 @@ namespace tavro {
 // The whole content of a regular file of at most maxBytes. Anything else fails at once,
 // without waiting on it or reading it: a folder, a FIFO, a device, and a larger file.
 std::string readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+
+// "<action with path>: larger than <maxBytes in MiB> MiB", EFBIG.
+ConfigFileError fileTooLargeError(std::string_view action, const std::filesystem::path& path, std::size_t maxBytes);
 
 // Copies the regular file from to a new file to, which must not exist yet (a taken name
 // fails with EEXIST and is left alone). Anything but a regular file fails at once, as in

@@ -324,7 +324,7 @@ TEST_F(AppModelTest, ImportReadsOnlyRegularFilesOfBoundedSizeAndChangesNothingOn
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto huge = folder / "huge.qxtavro";
     test::writeText(huge, "");
-    std::filesystem::resize_file(huge, AppModel::importLimit + 1);
+    std::filesystem::resize_file(huge, ConfigStore::maxFileBytes + 1);
     test::writeText(folder / "broken.qxtavro", "{\"devices\": 3");
     const struct {
         std::filesystem::path file;
@@ -332,7 +332,7 @@ TEST_F(AppModelTest, ImportReadsOnlyRegularFilesOfBoundedSizeAndChangesNothingOn
     } cases[] = {
         {fifo, "not a regular file"},
         {folder.path(), "not a regular file"},
-        {huge, "larger than 16 MiB"},
+        {huge, "larger than 64 MiB"},
         {folder / "missing.qxtavro", "No such file"},
         {folder / "broken.qxtavro", "JSON"},
     };

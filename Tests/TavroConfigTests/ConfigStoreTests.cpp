@@ -3,12 +3,16 @@
 
 #include "TavroConfig/ConfigFileError.hpp"
 #include "TavroConfig/ConfigStore.hpp"
+#include "TavroConfig/FileIO.hpp"
+#include "TavroCore/TemplateLibrary.hpp"
+#include "TavroPlatform/FileLock.hpp"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -369,6 +373,47 @@ TEST_F(ConfigStoreTest, LoadRemovesOnlyTheStoresOwnLeftoverTemporaryFiles)
     EXPECT_THAT(namesIn(folder / "dotfiles"), ElementsAre("tavro.json"));
 }
 
+// Another copy of the program on the same file (a second machine on a shared home) saves
+// while this one starts: its temporary file is locked until its rename, and stays.
+TEST_F(ConfigStoreTest, LoadLeavesATemporaryFileThatAnotherProcessHolds)
+{
+    const auto held = folder / ".config.json.0A1B2C3D.tmp";
+    const auto leftover = folder / ".config.json.FFFFFFFF.tmp";
+    writeText(held, "{\"devices\": [");
+    writeText(leftover, "{\"devices\": [");
+    int locked[2];
+    int release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        ::close(release[1]);
+        const int file = ::open(held.c_str(), O_WRONLY);
+        char byte = 0;
+        if (file < 0 || lockExclusively(file) != 0 || ::write(locked[1], &byte, 1) != 1) {
+            ::_exit(1);
+        }
+        ::_exit(::read(release[0], &byte, 1) == 0 ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+
+    ConfigStore store(url, hooks());
+    expectLoads(store, AppConfig{});
+    EXPECT_THAT(namesIn(folder.path()), ElementsAre(held.filename().string()));
+
+    ::close(release[1]); // the saver ends, and with it its lock
+    int status = -1;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    EXPECT_EQ(status, 0);
+    expectLoads(store, AppConfig{});
+    EXPECT_THAT(namesIn(folder.path()), ElementsAre());
+    for (const int end : {locked[0], locked[1], release[0]}) {
+        ::close(end);
+    }
+}
+
 TEST_F(ConfigStoreTest, FailedSaveNamesThePathAndReasonAndLeavesNothingBehind)
 {
     // A folder where the file should be: the final rename fails.
@@ -392,6 +437,52 @@ TEST_F(ConfigStoreTest, FailedSaveNamesThePathAndReasonAndLeavesNothingBehind)
         EXPECT_THAT(error.what(), StartsWith("Could not create the folder “" + (folder / "plain" / "sub").string()));
     }
     EXPECT_EQ(readText(folder / "plain"), "x");
+}
+
+// What the store saves and exports, the next start and an import read again, also for a
+// configuration grown large.
+TEST_F(ConfigStoreTest, TenThousandTemplateDevicesComeBackWholeFromSaveAndExport)
+{
+    const auto templates = TemplateLibrary::builtIn();
+    ASSERT_FALSE(templates.empty());
+    AppConfig large;
+    for (int n = 0; n < 10000; ++n) {
+        const auto& source = templates[static_cast<std::size_t>(n) % templates.size()];
+        large.devices.push_back(source.makeProfile(Text("Device " + std::to_string(n)),
+                                                   SourceKind::Serial{.path = "/dev/ttyUSB" + std::to_string(n)}));
+    }
+    ConfigStore store(url);
+    store.save(large);
+    EXPECT_GT(std::filesystem::file_size(url), 16u << 20);
+    expectLoads(store, large);
+
+    const auto exportFile = folder / "devices.qxtavro";
+    const Bytes exported = ConfigStore::exportProfiles(large.devices);
+    ConfigStore::writeReadableFile(exportFile, std::string_view(reinterpret_cast<const char*>(exported.data()),
+                                                                exported.size()));
+    const std::string read = readRegularFile(exportFile, ConfigStore::maxFileBytes);
+    const auto imported = ConfigStore::importProfiles(Bytes(read.begin(), read.end()));
+    ASSERT_EQ(imported.size(), large.devices.size());
+    EXPECT_EQ(imported.back().name, large.devices.back().name);
+}
+
+// A file that the store could not read again is not written, by a save or an export (both
+// write through writeReadableFile()): the old one stays.
+TEST_F(ConfigStoreTest, FileLargerThanTheStoreReadsIsNotWrittenAndTheOldOneStays)
+{
+    ConfigStore(url).save(AppConfig{});
+    const std::string saved = readText(url);
+    try {
+        ConfigStore::writeReadableFile(url, std::string(ConfigStore::maxFileBytes + 1, ' '));
+        ADD_FAILURE() << "written";
+    } catch (const ConfigFileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Could not write “" + url.string() + "”: larger than 64 MiB");
+    }
+    EXPECT_EQ(readText(url), saved);
+    EXPECT_THAT(namesIn(folder.path()), ElementsAre("config.json"));
+
+    ConfigStore::writeReadableFile(url, std::string(ConfigStore::maxFileBytes, ' '));
+    EXPECT_EQ(std::filesystem::file_size(url), ConfigStore::maxFileBytes);
 }
 
 TEST_F(ConfigStoreTest, ConcurrentSavesAndLoadsSeeOnlyWholeConfigurations)
