@@ -42,6 +42,11 @@ std::u16string utf16(const std::string& text)
 
 bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
+std::string ownWindowsRefusal()
+{
+    return Loc::loc("Window or menu of this program active, not typed");
+}
+
 } // namespace
 
 KeystrokeTyper::KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pasteboard& pasteboard,
@@ -58,8 +63,13 @@ KeystrokeTyper::KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pastebo
 KeystrokeTyper::~KeystrokeTyper()
 {
     state_->pause.cancel();
-    if (state_->savedClipboard) {
-        pasteboard_.restore(*state_->savedClipboard);
+    restoreClipboard();
+}
+
+void KeystrokeTyper::restoreClipboard()
+{
+    if (auto saved = std::exchange(state_->savedClipboard, std::nullopt)) {
+        pasteboard_.restore(*saved);
     }
 }
 
@@ -77,7 +87,7 @@ std::optional<std::string> KeystrokeTyper::refusal(const TypingOutput& typing)
     // A reading typed into the program's own form or menu would fill in its fields or
     // press its buttons.
     if (ownWindowsHaveKeyboard_()) {
-        return Loc::loc("Window or menu of this program active, not typed");
+        return ownWindowsRefusal();
     }
     if (!typing.onlyWhenFrontmost.empty()) {
         const Text identifier = keyboard_.frontmostApplication().value_or(std::string());
@@ -105,11 +115,10 @@ void KeystrokeTyper::emit(const Reading& reading, const DeviceProfile& profile, 
                                                       clock_());
     waitForModifiers(1, [this, tokens = std::move(tokens), method = typing.method, delay = typing.perChunkDelayMs,
                          done = std::move(done)]() mutable {
-        auto finish = [done = std::move(done)] { done(std::nullopt); };
         if (method == TypingMethod::paste) {
-            paste(tokens, delay, std::move(finish));
+            paste(tokens, delay, std::move(done));
         } else {
-            type(tokens, delay, std::move(finish));
+            type(tokens, delay, std::move(done));
         }
     });
 }
@@ -152,50 +161,53 @@ std::vector<std::u16string> KeystrokeTyper::chunks(std::u16string_view units)
     return result;
 }
 
-void KeystrokeTyper::type(const std::vector<OutputToken>& tokens, std::int64_t delayMs, std::function<void()> done)
+void KeystrokeTyper::type(const std::vector<OutputToken>& tokens, std::int64_t delayMs, Done done)
 {
     auto steps = std::make_shared<std::vector<Step>>();
     for (const auto& token : tokens) {
         if (const auto* key = token.key()) {
             steps->push_back({[this, k = keyboardKey(key->key)] { keyboard_.pressKey(k); },
-                              delayMs > 0 ? std::max(delayMs, minimumKeyPauseMs) : 0});
+                              delayMs > 0 ? std::max(delayMs, minimumKeyPauseMs) : 0, true});
         } else if (const auto* text = token.text()) {
             for (auto& chunk : chunks(utf16(text->text.str()))) {
-                steps->push_back({[this, chunk = std::move(chunk)] { keyboard_.typeText(chunk); }, delayMs});
+                steps->push_back({[this, chunk = std::move(chunk)] { keyboard_.typeText(chunk); }, delayMs, true});
             }
         }
     }
     run(std::move(steps), 0, std::move(done));
 }
 
-void KeystrokeTyper::paste(const std::vector<OutputToken>& tokens, std::int64_t delayMs, std::function<void()> done)
+void KeystrokeTyper::paste(const std::vector<OutputToken>& tokens, std::int64_t delayMs, Done done)
 {
     auto steps = std::make_shared<std::vector<Step>>();
     steps->push_back({[this] { state_->savedClipboard = pasteboard_.contents(); }});
     for (const auto& token : tokens) {
         if (const auto* key = token.key()) {
-            steps->push_back({[this, k = keyboardKey(key->key)] { keyboard_.pressKey(k); }, delayMs});
+            steps->push_back({[this, k = keyboardKey(key->key)] { keyboard_.pressKey(k); }, delayMs, true});
         } else if (const auto* text = token.text()) {
             steps->push_back({[this, text = text->text.str()] {
                                   pasteboard_.setText(text);
                                   keyboard_.pressPasteChord();
                               },
-                              pastePauseMs});
+                              pastePauseMs, true});
         }
     }
     steps->push_back({{}, restorePauseMs});
-    steps->push_back({[this] {
-        if (auto saved = std::exchange(state_->savedClipboard, std::nullopt)) {
-            pasteboard_.restore(*saved);
-        }
-    }});
+    steps->push_back({[this] { restoreClipboard(); }});
     run(std::move(steps), 0, std::move(done));
 }
 
-void KeystrokeTyper::run(std::shared_ptr<std::vector<Step>> steps, std::size_t next, std::function<void()> done)
+void KeystrokeTyper::run(std::shared_ptr<std::vector<Step>> steps, std::size_t next, Done done)
 {
     while (next < steps->size()) {
         const Step& step = (*steps)[next++];
+        // The keyboard may have moved to one of this program's windows during the wait
+        // for the modifiers or a pause: the keys would fill in its form.
+        if (step.sendsKeys && ownWindowsHaveKeyboard_()) {
+            restoreClipboard();
+            done(ownWindowsRefusal());
+            return;
+        }
         if (step.action) {
             step.action();
         }
@@ -206,7 +218,7 @@ void KeystrokeTyper::run(std::shared_ptr<std::vector<Step>> steps, std::size_t n
             return;
         }
     }
-    done();
+    done(std::nullopt);
 }
 
 void KeystrokeTyper::after(std::int64_t ms, std::function<void()> then)

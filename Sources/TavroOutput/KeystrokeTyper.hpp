@@ -49,18 +49,21 @@ public:
     // Refuses (typing paused, no permission to post events, secure input on, the keyboard
     // with this program's own windows or menus, an application in front that the profile
     // does not allow), else renders the template, waits up to 50 x 20 ms for the user to
-    // let go of modifier keys, and types or pastes.
+    // let go of modifier keys, and types or pastes. Should the keyboard move to this
+    // program's own windows or menus meanwhile, it stops before the next keys with that
+    // refusal.
     void emit(const Reading& reading, const DeviceProfile& profile, std::int64_t counter, Done done) override;
 
     // Key events: text in chunks of at most 20 UTF-16 units, each followed by a pause of
     // delayMs when it is positive; keys pressed one by one, each followed by a pause of
-    // delayMs but at least 5 ms when delayMs is positive.
-    void type(const std::vector<OutputToken>& tokens, std::int64_t delayMs, std::function<void()> done);
+    // delayMs but at least 5 ms when delayMs is positive. Right before each chunk and key,
+    // stops with the refusal when this program's own windows or menus have the keyboard.
+    void type(const std::vector<OutputToken>& tokens, std::int64_t delayMs, Done done);
 
     // Each text through the clipboard and the paste shortcut, followed by 80 ms; keys as key
     // events followed by delayMs when positive; 150 ms at the end, then the clipboard's
-    // former contents are put back.
-    void paste(const std::vector<OutputToken>& tokens, std::int64_t delayMs, std::function<void()> done);
+    // former contents are put back. Stops as type() does, and puts the clipboard back then.
+    void paste(const std::vector<OutputToken>& tokens, std::int64_t delayMs, Done done);
 
     // Text as consecutive chunks of at most 20 UTF-16 units; a chunk never ends between the
     // two halves of a surrogate pair.
@@ -70,6 +73,8 @@ private:
     struct Step {
         std::function<void()> action;
         std::int64_t pauseMs = 0; // after the action; none when not positive
+        // Sends keys to whatever has the keyboard at that moment.
+        bool sendsKeys = false;
     };
     struct State {
         TaskHandle pause;
@@ -81,7 +86,8 @@ private:
     // The device's template, cut once and again only when the profile's template changes.
     const OutputTemplate& templateFor(const DeviceProfile& profile, const TypingOutput& typing);
     void waitForModifiers(int reads, std::function<void()> then);
-    void run(std::shared_ptr<std::vector<Step>> steps, std::size_t next, std::function<void()> done);
+    void run(std::shared_ptr<std::vector<Step>> steps, std::size_t next, Done done);
+    void restoreClipboard();
     void after(std::int64_t ms, std::function<void()> then);
 
     MainLoop& loop_;

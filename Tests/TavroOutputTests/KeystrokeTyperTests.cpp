@@ -333,7 +333,8 @@ TEST_F(TyperTest, EachDeviceTypesItsCurrentTemplate)
 TEST_F(TyperTest, EmptyTextTokenSendsNothing)
 {
     bool finished = false;
-    typer->type({OutputToken::Text{""}, OutputToken::Key{SpecialKey::tab}}, 3, [&] { finished = true; });
+    typer->type({OutputToken::Text{""}, OutputToken::Key{SpecialKey::tab}}, 3,
+                [&](std::optional<std::string>) { finished = true; });
     recorder.loop.advance(std::chrono::seconds(1));
     EXPECT_TRUE(finished);
     EXPECT_EQ(recorder.log, (Log{"0 key tab"}));
@@ -367,6 +368,55 @@ TEST_F(TyperTest, WaitsForModifiersToBeLetGo)
         EXPECT_EQ(reason, std::nullopt);
         EXPECT_EQ(fakeKeyboard.modifierReads, c.reads);
         EXPECT_EQ(local.log, (Log{std::to_string(c.typedAt) + " text[8] 12.50 #3"}));
+    }
+}
+
+// The keyboard moves to this program's own window while a reading is on its way: during
+// the wait for the modifiers, or between two chunks. No key goes there.
+TEST_F(TyperTest, StopsBeforeTheNextKeysWhenTheKeyboardMovesToItsOwnWindow)
+{
+    const struct {
+        const char* title;
+        TypingMethod method;
+        std::size_t movesAfterEntries; // of the log; 0: during the modifier wait
+        Log expected;
+        std::int64_t doneAt;
+    } cases[] = {
+        {"between two chunks", TypingMethod::unicodeEvents, 1, {"0 text[5] 12.50"}, 2},
+        {"between a paste and a key", TypingMethod::paste, 3, {"0 save", "0 set 12.50", "0 paste", "80 restore 1"}, 80},
+        {"during the modifier wait", TypingMethod::unicodeEvents, 0, {}, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Recorder local;
+        FakeKeyboard fakeKeyboard(local);
+        FakePasteboard fakePasteboard(local);
+        fakePasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}}};
+        const auto saved = fakePasteboard.items;
+        if (c.movesAfterEntries == 0) {
+            fakeKeyboard.heldForReads = 1000;
+        }
+        const auto ownWindowsHaveKeyboard = [&] {
+            return c.movesAfterEntries == 0 ? fakeKeyboard.modifierReads >= 3
+                                            : local.log.size() >= c.movesAfterEntries;
+        };
+        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard, ownWindowsHaveKeyboard);
+        int calls = 0;
+        std::optional<std::string> reason;
+        std::int64_t finishedAt = -1;
+        localTyper.emit(reading("12.50"),
+                        profile({.template_ = "{value}{tab}{value}", .method = c.method, .perChunkDelayMs = 2}), 1,
+                        [&](std::optional<std::string> r) {
+                            ++calls;
+                            reason = std::move(r);
+                            finishedAt = local.loop.now();
+                        });
+        local.loop.advance(std::chrono::seconds(2));
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(reason, Loc::loc("Window or menu of this program active, not typed"));
+        EXPECT_EQ(local.log, c.expected);
+        EXPECT_EQ(finishedAt, c.doneAt);
+        EXPECT_EQ(fakePasteboard.items, saved);
     }
 }
 

@@ -132,7 +132,8 @@ protected:
     void typeLine(const std::string& text, std::int64_t delayMs)
     {
         bool finished = false;
-        typer->type({OutputToken::Text{text}, OutputToken::Key{SpecialKey::enter}}, delayMs, [&] { finished = true; });
+        typer->type({OutputToken::Text{text}, OutputToken::Key{SpecialKey::enter}}, delayMs,
+                    [&](std::optional<std::string>) { finished = true; });
         EXPECT_TRUE(runEventsUntil([&] { return finished; }, 5000));
         EXPECT_TRUE(window->waitForKey(Qt::Key_Enter)) << text;
     }
