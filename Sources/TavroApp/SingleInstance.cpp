@@ -1,11 +1,16 @@
 #include "TavroApp/SingleInstance.hpp"
 
-#include <QDeadlineTimer>
+#include "TavroApp/TerminationSignals.hpp"
+#include "TavroPlatformQt/QtMainLoop.hpp"
+
 #include <QDir>
+#include <QEventLoop>
 #include <QLocalSocket>
-#include <QThread>
+#include <QTimer>
 
 #include <unistd.h>
+
+#include <optional>
 
 namespace tavro {
 
@@ -21,28 +26,48 @@ constexpr int retryPauseMs = 100;
 
 // Whether the running program took the request and answered in time. A running program
 // that does not read (stopped, or stuck) still has its connections queued by the system,
-// so only its answer tells that it reopened.
-bool askToReopen(const QString& socketPath)
+// so only its answer tells that it reopened. Waits in an event loop of its own, so that a
+// termination signal (Ctrl+C) ends the wait at once.
+SingleInstance::Claim askToReopen(const QString& socketPath)
 {
-    const QDeadlineTimer deadline(answerTimeoutMs);
+    using Claim = SingleInstance::Claim;
+    QEventLoop waiting;
+    std::optional<Claim> claim;
+    // The first outcome counts: the running program may close the connection right after
+    // its answer.
+    const auto finish = [&](Claim result) {
+        if (!claim) {
+            claim = result;
+            waiting.quit();
+        }
+    };
+    QtMainLoop loop;
+    const TerminationSignals signals(loop, [&](int) { finish(Claim::interrupted); });
+    QTimer::singleShot(answerTimeoutMs, &waiting, [&] { finish(Claim::noAnswer); });
+
     QLocalSocket socket;
-    while (true) {
-        socket.connectToServer(socketPath);
-        if (socket.waitForConnected(retryPauseMs)) {
-            break;
+    bool requested = false;
+    QObject::connect(&socket, &QLocalSocket::connected, &waiting, [&] {
+        requested = true;
+        socket.write(reopenRequest);
+    });
+    QObject::connect(&socket, &QLocalSocket::readyRead, &waiting, [&] {
+        if (socket.canReadLine()) {
+            finish(socket.readLine() == reopenAnswer ? Claim::reopened : Claim::noAnswer);
         }
-        if (deadline.hasExpired()) {
-            return false;
+    });
+    // Not listening yet: try again. Gone after the request: it will not answer.
+    QObject::connect(&socket, &QLocalSocket::errorOccurred, &waiting, [&] {
+        if (requested) {
+            finish(Claim::noAnswer);
+        } else {
+            QTimer::singleShot(retryPauseMs, &socket, [&] { socket.connectToServer(socketPath); });
         }
-        QThread::msleep(retryPauseMs);
-    }
-    socket.write(reopenRequest);
-    while (!socket.canReadLine()) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            return false;
-        }
-    }
-    return socket.readLine() == reopenAnswer;
+    });
+    // Started from the loop, so that an error reported at once is already heard.
+    QTimer::singleShot(0, &socket, [&] { socket.connectToServer(socketPath); });
+    waiting.exec();
+    return claim.value_or(Claim::noAnswer);
 }
 
 } // namespace
@@ -71,7 +96,7 @@ QString SingleInstance::defaultFolder()
 SingleInstance::Claim SingleInstance::claim()
 {
     if (!lock_.tryLock(0)) {
-        return askToReopen(socketPath_) ? Claim::reopened : Claim::noAnswer;
+        return askToReopen(socketPath_);
     }
     // A socket left by a program that ended without closing it.
     QLocalServer::removeServer(socketPath_);

@@ -12,7 +12,8 @@ namespace tavro {
 
 // One running program per user and bundle identifier. The first start holds a lock file
 // and listens on a local socket beside it; a later start finds the lock taken, asks the
-// running program to reopen through the socket, waits for its answer and ends.
+// running program to reopen through the socket, waits for its answer and ends. SIGTERM,
+// SIGINT and SIGHUP end that wait at once; they must be blocked (TerminationSignals::block()).
 class SingleInstance final : public QObject {
 public:
     enum class Claim {
@@ -22,6 +23,8 @@ public:
         reopened,
         // Another process holds the lock but did not answer within 5 s.
         noAnswer,
+        // A termination signal ended the wait for the answer.
+        interrupted,
     };
 
     // folder holds the lock file and the socket; name tells them apart (bundle identifier).

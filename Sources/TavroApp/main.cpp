@@ -51,6 +51,8 @@ int main(int argc, char* argv[])
                              {{"app", std::string(AppModel::defaultAppName)}}) + "\n").c_str(),
                    stderr);
         return 1;
+    case SingleInstance::Claim::interrupted:
+        return 1;
     }
 
     DesktopPlatform desktop;

@@ -85,6 +85,35 @@ TEST_F(ProgramTest, ASecondStartReportsAFirstThatDoesNotAnswerWithinFiveSeconds)
     endAndExpectEnd(first, [this] { return logLines(); });
 }
 
+// Ctrl+C or SIGTERM while a second start waits for a running program that does not
+// answer ends the wait at once, and nothing is started.
+TEST_F(ProgramTest, ASecondStartWaitingForAnAnswerEndsAtOnceOnATerminationSignal)
+{
+    DeviceProfile idle{.name = "Idle", .enabled = false, .source = SourceKind::Serial{.path = "/dev/null-idle"}};
+    ConfigStore(configFile).save(AppConfig{.devices = {idle}});
+    QProcess& first = start();
+    ASSERT_TRUE(waitUntilLaunched());
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
+
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QProcess& second = start(QProcess::SeparateChannels);
+        // Well into its wait of five seconds, which begins once the program runs.
+        ASSERT_FALSE(second.waitForFinished(1500));
+        const auto signalled = std::chrono::steady_clock::now();
+        ASSERT_EQ(::kill(static_cast<pid_t>(second.processId()), signal), 0);
+        ASSERT_TRUE(second.waitForFinished(5000));
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2)) << "not the five seconds";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 1);
+        EXPECT_EQ(second.readAllStandardError().toStdString(), "");
+    }
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+    EXPECT_EQ(logged("Start "), 1u);
+    endAndExpectEnd(first, [this] { return logLines(); });
+}
+
 // A user's day: a balance on a serial port, its weight asked for by a hot key, typed into
 // the focused text field and logged to CSV.
 TEST_F(ProgramTest, AHotKeyAsksTheBalanceWhoseWeightIsTypedAndLogged)
