@@ -133,6 +133,7 @@ TEST_F(GeneralViewTest, FileButtonsRevealAndOpenTheApplicationsFiles)
 // could not be shown or opened, so that the user can open it by hand.
 TEST_F(GeneralViewTest, WhatTheDesktopCannotOpenIsNamed)
 {
+    rig.app.store({});
     pane->show();
     const auto& failure = test::child<QLabel>(*pane, "openFailure");
     const struct {
@@ -155,6 +156,12 @@ TEST_F(GeneralViewTest, WhatTheDesktopCannotOpenIsNamed)
         test::child<QPushButton>(*pane, c.button).click();
         EXPECT_FALSE(failure.isVisible());
     }
+
+    // Of a file that is not there, nothing is said.
+    std::filesystem::remove(rig.app.configFile);
+    rig.dialogs.desktopFails = true;
+    test::child<QPushButton>(*pane, "showConfigurationButton").click();
+    EXPECT_FALSE(failure.isVisible());
 }
 
 } // namespace

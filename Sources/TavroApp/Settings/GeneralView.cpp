@@ -140,9 +140,11 @@ void GeneralView::clearOpenFailure()
 
 std::function<void()> GeneralView::reportOpenFailure(std::string_view message, const std::filesystem::path& path)
 {
-    // The desktop answers later, maybe after this pane has gone.
-    return [view = QPointer(this), text = locText(message, {{"path", path.string()}})] {
-        if (view) {
+    // The desktop answers later, maybe after this pane has gone. A path that is not there
+    // cannot be opened by hand either, so nothing is said about it.
+    return [view = QPointer(this), text = locText(message, {{"path", path.string()}}), path] {
+        std::error_code missing;
+        if (view && std::filesystem::exists(path, missing)) {
             view->openFailure_->setText(text);
             view->files_->setRowVisible(view->openFailure_, true);
         }

@@ -27,7 +27,8 @@ private:
     void openCSVFolder();
     // Hides the line about a file the desktop could not show or open.
     void clearOpenFailure();
-    // Says that the desktop could not show or open the path: message has a {path}.
+    // Says that the desktop could not show or open the path, if it is there: message has a
+    // {path}.
     std::function<void()> reportOpenFailure(std::string_view message, const std::filesystem::path& path);
 
     AppModel& model_;
