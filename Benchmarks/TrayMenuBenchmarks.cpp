@@ -53,8 +53,8 @@ struct TrayWithDevices {
     void makeController()
     {
         controller.reset();
-        controller = std::make_unique<StatusItemController>(*model, rig.desktop.keyboard, trays, [] {},
-                                                            [](std::optional<Uuid>) {});
+        controller = std::make_unique<StatusItemController>(
+            *model, rig.desktop.keyboard, trays, [](std::optional<Pane>) {}, [](std::optional<Uuid>) {});
         // What making the menu posted, as the program's event loop would.
         QCoreApplication::processEvents();
     }

@@ -37,9 +37,9 @@ void AppDelegate::launched()
     trays_ = std::make_unique<TrayHostWatcher>();
     statusItem_ = std::make_unique<StatusItemController>(
         *model_, keyboard_, *trays_,
-        [delegate] {
+        [delegate](std::optional<Pane> pane) {
             if (delegate) {
-                delegate->showSettings(std::nullopt);
+                delegate->showSettings(std::move(pane));
             }
         },
         openMonitor());

@@ -5,7 +5,7 @@ namespace tavro::Loc {
 // The German texts follow a few rules throughout: a blank before a closing ellipsis, a
 // leading blank kept where the key has one (callers append those texts to others), the
 // same placeholder names as the key, and no qualifier such as "(short)" or "(label)" that
-// only sets two English keys apart. Quotes around "Bedienungshilfen" belong to the text.
+// only sets two English keys apart.
 const Table& germanTable()
 {
     static const Table table{
@@ -183,40 +183,40 @@ const Table& germanTable()
 
         // Getting started and permissions
         {"Welcome to {app}", "Willkommen bei {app}"},
-        {"{app} reads measurements from scales, calipers, and other instruments on the serial interface and types them into the currently active program, e.g. the selected cell in Excel.",
-         "{app} liest Messwerte von Waagen, Messschiebern und anderen Geräten an der seriellen Schnittstelle und tippt sie in das gerade aktive Programm, zum Beispiel in die markierte Zelle in Excel."},
+        {"{app} reads measurements from scales, calipers, and other instruments on the serial interface and types them into the currently active program, e.g. the selected cell of a spreadsheet.",
+         "{app} liest Messwerte von Waagen, Messschiebern und anderen Geräten an der seriellen Schnittstelle und tippt sie in das gerade aktive Programm, zum Beispiel in die markierte Zelle einer Tabellenkalkulation."},
         {"In Three Steps", "In drei Schritten"},
         {"Connect device (USB cable or USB-serial adapter).",
          "Gerät anschließen (USB-Kabel oder USB-Seriell-Adapter)."},
         {"Add a device and choose a template or auto-detect.",
          "Gerät hinzufügen und eine Vorlage wählen oder automatisch erkennen lassen."},
-        {"Grant Accessibility permission so typing is allowed.",
-         "Recht \"Bedienungshilfen\" erteilen, damit getippt werden darf."},
+        {"Typing needs an X11 session (or XWayland); there is no permission to grant.",
+         "Tippen braucht eine X11-Sitzung (oder XWayland); ein Recht muss nicht erteilt werden."},
         {"Add Device…", "Gerät hinzufügen …"},
         {"Typing into Other Applications", "Tippen in andere Programme"},
-        {"Granted", "Erteilt"},
-        {"Not Granted", "Nicht erteilt"},
-        {"macOS manages this permission under System Settings > Privacy & Security > Accessibility. Without it, {app} can only log values or write directly to Excel/Numbers.",
-         "macOS führt das Recht unter Systemeinstellungen > Datenschutz & Sicherheit > Bedienungshilfen. Ohne dieses Recht kann {app} Werte nur protokollieren oder direkt in Excel/Numbers schreiben."},
-        {"Request Permission", "Recht anfordern"},
-        {"Open System Settings", "Systemeinstellungen öffnen"},
+        {"Possible", "Möglich"},
+        {"Not Possible", "Nicht möglich"},
+        {"Typing needs an X display with the XTEST extension: an X11 session, or XWayland, which reaches only the applications that run under it. There is no permission to grant. Without XTEST, {app} can only log values to CSV files.",
+         "Tippen braucht ein X-Display mit der Erweiterung XTEST: eine X11-Sitzung oder XWayland, das nur die Programme erreicht, die darunter laufen. Ein Recht muss nicht erteilt werden. Ohne XTEST kann {app} Werte nur in CSV-Dateien protokollieren."},
+        {"Check Again", "Erneut prüfen"},
         {"Excel and Numbers Direct", "Direkt in Excel und Numbers"},
-        {"The first time {app} writes to Excel or Numbers, macOS will ask whether {app} is allowed to control that application. The permission is under Privacy & Security > Automation.",
-         "Beim ersten Schreiben in Excel oder Numbers fragt macOS, ob {app} das Programm steuern darf. Die Freigabe steht unter Datenschutz & Sicherheit > Automation."},
-        {"Open Automation", "Automation öffnen"},
+        {"{app} writes directly to Excel and Numbers through the osascript program. Linux does not have osascript, so with that output switched on each reading reports an error. On Linux, {app} fills a spreadsheet by typing into its selected cell.",
+         "{app} schreibt über das Programm osascript direkt in Excel und Numbers. Da es osascript unter Linux nicht gibt, meldet bei eingeschalteter Ausgabe jeder Wert einen Fehler. Unter Linux füllt {app} eine Tabelle, indem es in ihre markierte Zelle tippt."},
         {"Hot Key Conflicts", "Tastenkürzel-Konflikte"},
 
         // General settings and about
-        {"Show last value in menu bar", "Letzten Wert in der Menüleiste zeigen"},
+        {"Show last value in the tray icon's tooltip", "Letzten Wert im Tooltip des Tray-Symbols zeigen"},
         {"Pause Typing", "Tippen pausieren"},
         {"Launch at Login", "Bei der Anmeldung starten"},
         {"Files", "Dateien"},
         {"Configuration", "Konfiguration"},
-        {"Show in Finder", "Im Finder zeigen"},
+        {"Show in File Manager", "Im Dateimanager zeigen"},
         {"CSV Logs", "CSV-Protokolle"},
         {"Open Folder", "Ordner öffnen"},
         {"App Log", "App-Protokoll"},
         {"Open", "Öffnen"},
+        {"No file manager could show {path}", "Kein Dateimanager konnte {path} zeigen"},
+        {"No application could open {path}", "Kein Programm konnte {path} öffnen"},
         {"Version {version} ({build})", "Version {version} ({build})"},
         {"{count} device templates built in", "{count} Gerätevorlagen eingebaut"},
 
@@ -248,8 +248,7 @@ const Table& germanTable()
         {"Turn On", "Einschalten"},
         {"Monitor…", "Monitor …"},
         {"Settings…", "Einstellungen …"},
-        {"\u26A0\uFE0E Typing requires Accessibility permission…",
-         "\u26A0\uFE0E Tippen braucht das Recht \"Bedienungshilfen\" …"},
+        {"\u26A0\uFE0E Typing needs an X display with XTEST…", "\u26A0\uFE0E Tippen braucht ein X-Display mit XTEST …"},
         {"Quit {app}", "{app} beenden"},
         {" – Settings", " – Einstellungen"},
         {" – Monitor", " – Monitor"},
@@ -281,7 +280,7 @@ const Table& germanTable()
         {"too soon after last value", "zu kurz nach letztem Wert"},
         {"unchanged", "unverändert"},
         {"Typing paused", "Tippen pausiert"},
-        {"Accessibility permission missing", "Recht \"Bedienungshilfen\" fehlt"},
+        {"X display with XTEST missing", "X-Display mit XTEST fehlt"},
         {"Password field active, not typed", "Passwortfeld aktiv, nicht getippt"},
         {"Window or menu of this program active, not typed",
          "Fenster oder Menü dieses Programms aktiv, nicht getippt"},

@@ -79,7 +79,7 @@ std::optional<std::string> KeystrokeTyper::refusal(const TypingOutput& typing)
         return Loc::loc("Typing paused");
     }
     if (!keyboard_.mayPostEvents()) {
-        return Loc::loc("Accessibility permission missing");
+        return Loc::loc("X display with XTEST missing");
     }
     if (keyboard_.secureInputEnabled()) {
         return Loc::loc("Password field active, not typed");

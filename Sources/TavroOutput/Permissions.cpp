@@ -12,8 +12,4 @@ bool requestPostEvents(KeyboardEvents& keyboard)
     return canPostEvents(keyboard);
 }
 
-void openAccessibilitySettings() {}
-
-void openAutomationSettings() {}
-
 } // namespace tavro::Permissions

@@ -10,13 +10,7 @@ namespace tavro::Permissions {
 bool canPostEvents(KeyboardEvents& keyboard);
 
 // X11 has no permission to ask for and nobody to prompt: this only reads the state again,
-// as canPostEvents() does.
+// as canPostEvents() does. Linux has no privacy settings to open either.
 bool requestPostEvents(KeyboardEvents& keyboard);
-
-// Linux has no privacy lists for accessibility or for controlling other applications, so
-// there is nothing to open: both do nothing, so the Permissions pane offers no button for
-// them.
-void openAccessibilitySettings();
-void openAutomationSettings();
 
 } // namespace tavro::Permissions

@@ -24,7 +24,7 @@ constexpr int readyTimeoutMs = 20000;
 
 } // namespace
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(std::vector<std::string> extraArguments)
 {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -35,6 +35,7 @@ XvfbServer::XvfbServer()
     const std::string fd = std::to_string(fds[1]);
     std::vector<std::string> args{"Xvfb",     "-displayfd", fd, "-nolisten", "tcp", "-noreset",
                                   "-screen", "0",          "1024x768x24"};
+    args.insert(args.end(), extraArguments.begin(), extraArguments.end());
     std::vector<char*> argv;
     for (auto& arg : args) {
         argv.push_back(arg.data());

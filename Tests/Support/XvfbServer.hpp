@@ -2,6 +2,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace tavro::test {
 
@@ -12,7 +13,9 @@ namespace tavro::test {
 // tests open and close connections in turn.
 class XvfbServer {
 public:
-    XvfbServer();
+    // extraArguments go to Xvfb after the usual ones, such as {"-extension", "XTEST"} for a
+    // server without that extension.
+    explicit XvfbServer(std::vector<std::string> extraArguments = {});
     ~XvfbServer();
 
     XvfbServer(const XvfbServer&) = delete;

@@ -62,7 +62,8 @@ TEST(QtTextsGerman, TheMenuShowsItsShortcutsInGerman)
     test::AppTestRig rig;
     const auto model = rig.makeModel();
     TrayHostWatcher trays;
-    StatusItemController controller(*model, rig.desktop.keyboard, trays, [] {}, [](std::optional<Uuid>) {});
+    StatusItemController controller(*model, rig.desktop.keyboard, trays, [](std::optional<Pane>) {},
+                                    [](std::optional<Uuid>) {});
     Q_EMIT controller.menu().aboutToShow();
     const auto shortcutOf = [&](const char* name) {
         const QAction* action = controller.menu().findChild<QAction*>(QString::fromLatin1(name));

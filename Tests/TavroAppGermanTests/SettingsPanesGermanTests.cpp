@@ -60,9 +60,11 @@ TEST(GermanSettingsWindow, EveryPaneSpeaksGerman)
     const QStringList texts = shownTexts(view);
     for (const char* expected : {"Geräte", "Erste Schritte", "Rechte", "Allgemein", "Über", "Gerät hinzufügen",
                                  "Geräte importieren", "Duplizieren", "Exportieren …", "Löschen",
-                                 "Tippen in andere Programme", "Nicht erteilt", "Recht anfordern",
+                                 "Tippen in andere Programme", "Nicht möglich", "Erneut prüfen",
                                  "Willkommen bei qx Tavro", "In drei Schritten", "Gerät hinzufügen …",
-                                 "Letzten Wert in der Menüleiste zeigen", "Dateien", "Im Finder zeigen",
+                                 "Tippen braucht eine X11-Sitzung (oder XWayland); ein Recht muss nicht erteilt "
+                                 "werden.",
+                                 "Letzten Wert im Tooltip des Tray-Symbols zeigen", "Dateien", "Im Dateimanager zeigen",
                                  "Export: …", "Gerät nicht gefunden"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     }

@@ -4,6 +4,7 @@
 #include "TavroApp/AppDelegate.hpp"
 #include "TavroAppModel/AppLog.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
@@ -133,6 +134,21 @@ TEST_F(AppDelegateTest, EachWindowIsMadeOnceAndKeepsItsSelection)
     delegate->showMonitor(std::nullopt);
     EXPECT_EQ(delegate->monitorWindow(), monitor);
     EXPECT_EQ(delegate->navigation().monitorDevice(), device);
+    delegate->terminate();
+}
+
+TEST_F(AppDelegateTest, TheTraysTypingWarningOpensTheSettingsOnThePermissionsPane)
+{
+    rig.store({serialDevice("Scale", "/dev/null-scale")}); // types, on a desktop without XTEST
+    const auto delegate = makeDelegate();
+    delegate->launched();
+    delegate->navigation().setSelection(Pane::general());
+    QMenu& menu = delegate->statusItem()->menu();
+    Q_EMIT menu.aboutToShow();
+    menu.findChild<QAction*>(QStringLiteral("typingNeedsXTest"))->trigger();
+    ASSERT_NE(delegate->settingsWindow(), nullptr);
+    EXPECT_TRUE(delegate->settingsWindow()->isVisible());
+    EXPECT_EQ(delegate->navigation().selection(), Pane::permissions());
     delegate->terminate();
 }
 

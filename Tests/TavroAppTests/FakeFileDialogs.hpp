@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,13 +36,27 @@ public:
         ++foldersAsked;
         return folderAnswer;
     }
-    void reveal(const std::filesystem::path& file) override { revealed.push_back(file); }
-    void open(const std::filesystem::path& fileOrFolder) override { opened.push_back(fileOrFolder); }
+    void reveal(const std::filesystem::path& file, std::function<void()> failed) override
+    {
+        revealed.push_back(file);
+        if (desktopFails) {
+            failed();
+        }
+    }
+    void open(const std::filesystem::path& fileOrFolder, std::function<void()> failed) override
+    {
+        opened.push_back(fileOrFolder);
+        if (desktopFails) {
+            failed();
+        }
+    }
 
     // None: the user cancels.
     std::optional<std::filesystem::path> saveAnswer;
     std::optional<std::filesystem::path> openAnswer;
     std::optional<std::filesystem::path> folderAnswer;
+    // The desktop can neither show nor open anything.
+    bool desktopFails = false;
 
     int foldersAsked = 0;
     QString proposedName;

@@ -126,6 +126,42 @@ TEST_F(GeneralViewTest, FileButtonsRevealAndOpenTheApplicationsFiles)
 
     EXPECT_EQ(rig.dialogs.revealed, std::vector{rig.app.configFile});
     EXPECT_EQ(rig.dialogs.opened, (std::vector{csvFolder, AppLog::url()}));
+    EXPECT_TRUE(test::child<QLabel>(*pane, "openFailure").isHidden());
+}
+
+// A desktop without a file manager or an application for the file: the pane names what
+// could not be shown or opened, so that the user can open it by hand.
+TEST_F(GeneralViewTest, WhatTheDesktopCannotOpenIsNamed)
+{
+    rig.app.store({});
+    pane->show();
+    const auto& failure = test::child<QLabel>(*pane, "openFailure");
+    const struct {
+        const char* button;
+        std::filesystem::path path;
+        const char* message;
+    } cases[] = {
+        {"showConfigurationButton", rig.app.configFile, "No file manager could show "},
+        {"openCSVFolderButton", CSVLogger::defaultFolder(rig.folders), "No application could open "},
+        {"openAppLogButton", AppLog::url(), "No application could open "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        rig.dialogs.desktopFails = true;
+        test::child<QPushButton>(*pane, c.button).click();
+        EXPECT_TRUE(failure.isVisible());
+        EXPECT_EQ(failure.text().toStdString(), c.message + c.path.string());
+
+        rig.dialogs.desktopFails = false;
+        test::child<QPushButton>(*pane, c.button).click();
+        EXPECT_FALSE(failure.isVisible());
+    }
+
+    // Of a file that is not there, nothing is said.
+    std::filesystem::remove(rig.app.configFile);
+    rig.dialogs.desktopFails = true;
+    test::child<QPushButton>(*pane, "showConfigurationButton").click();
+    EXPECT_FALSE(failure.isVisible());
 }
 
 } // namespace

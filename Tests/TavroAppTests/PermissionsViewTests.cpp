@@ -36,16 +36,16 @@ TEST_F(PermissionsViewTest, FollowsThePermissionEverySecondWhileShown)
     rig.keyboard.allowed = true;
     pane->show();
     // From the first drawing, before any tick.
-    EXPECT_EQ(status(), "Granted");
+    EXPECT_EQ(status(), "Possible");
 
     rig.keyboard.allowed = false;
     rig.app.loop.advance(999ms);
-    EXPECT_EQ(status(), "Granted");
+    EXPECT_EQ(status(), "Possible");
     rig.app.loop.advance(1ms);
-    EXPECT_EQ(status(), "Not Granted");
+    EXPECT_EQ(status(), "Not Possible");
     rig.keyboard.allowed = true;
     rig.app.loop.advance(1s);
-    EXPECT_EQ(status(), "Granted");
+    EXPECT_EQ(status(), "Possible");
 
     // Hidden, nobody asks; shown again, it starts from the state of that moment.
     pane->hide();
@@ -54,32 +54,40 @@ TEST_F(PermissionsViewTest, FollowsThePermissionEverySecondWhileShown)
     rig.app.loop.advance(5s);
     EXPECT_EQ(rig.keyboard.asked, asked);
     pane->show();
-    EXPECT_EQ(status(), "Not Granted");
+    EXPECT_EQ(status(), "Not Possible");
 }
 
-TEST_F(PermissionsViewTest, RequestReadsThePermissionAgain)
+TEST_F(PermissionsViewTest, CheckAgainShowsTheStateOfThatMoment)
 {
     pane->show();
-    EXPECT_EQ(status(), "Not Granted");
+    EXPECT_EQ(status(), "Not Possible");
     rig.keyboard.allowed = true;
-    test::child<QPushButton>(*pane, "requestPermissionButton").click();
-    EXPECT_EQ(status(), "Granted");
+    test::child<QPushButton>(*pane, "checkAgainButton").click();
+    EXPECT_EQ(status(), "Possible");
 }
 
-TEST_F(PermissionsViewTest, OffersNoButtonThatHasNothingToOpenHere)
+// Nothing is granted on Linux and there are no privacy settings to open: the pane says
+// what typing and the spreadsheet output need here, and offers only to check again.
+TEST_F(PermissionsViewTest, ExplainsWhatHoldsOnLinux)
 {
     QStringList buttons;
     for (const auto* button : pane->findChildren<QPushButton*>()) {
         buttons << button->text();
     }
-    EXPECT_EQ(buttons, QStringList{"Request Permission"});
-    EXPECT_FALSE(test::child<QLabel>(*pane, "accessibilityNote").text().isEmpty());
-    EXPECT_FALSE(test::child<QLabel>(*pane, "automationNote").text().isEmpty());
+    EXPECT_EQ(buttons, QStringList{"Check Again"});
+    const QString typing = test::child<QLabel>(*pane, "typingNote").text();
+    const QString spreadsheet = test::child<QLabel>(*pane, "spreadsheetNote").text();
+    EXPECT_TRUE(typing.contains("XTEST") && typing.contains("XWayland")) << typing.toStdString();
+    EXPECT_TRUE(spreadsheet.contains("osascript")) << spreadsheet.toStdString();
+    for (const QString& note : {typing, spreadsheet}) {
+        EXPECT_FALSE(note.contains("macOS") || note.contains("System Settings") || note.contains("Privacy"))
+            << note.toStdString();
+    }
 }
 
 TEST_F(PermissionsViewTest, NamesTheApplicationAndListsHotKeyConflicts)
 {
-    EXPECT_EQ(test::child<QLabel>(*pane, "automationNote").text().count("qx Tavro"), 2);
+    EXPECT_EQ(test::child<QLabel>(*pane, "spreadsheetNote").text().count("qx Tavro"), 2);
     EXPECT_EQ(visibleSections(), 2);
 
     // This rig's hot-key centre has no desktop behind it, so every hot key is refused.

@@ -166,7 +166,7 @@ protected:
         }
         controller.reset();
         controller = std::make_unique<StatusItemController>(
-            *model, rig.desktop.keyboard, trays, [this] { ++settingsOpened; },
+            *model, rig.desktop.keyboard, trays, [this](std::optional<Pane> pane) { settingsOpened.push_back(pane); },
             [this](std::optional<Uuid> id) { monitorsOpened.push_back(id); });
     }
 
@@ -177,7 +177,7 @@ protected:
     TrayHostWatcher trays;
     std::shared_ptr<AppModel> model;
     std::unique_ptr<StatusItemController> controller;
-    int settingsOpened = 0;
+    std::vector<std::optional<Pane>> settingsOpened;
     std::vector<std::optional<Uuid>> monitorsOpened;
 };
 
@@ -194,7 +194,7 @@ TEST_F(StatusItemTest, TheMenuShowsEveryDeviceWithItsStateAndCommands)
     };
     const auto permissionTail = [&](std::vector<std::string> lines) {
         lines.push_back("---");
-        lines.push_back("\u26A0\uFE0E Typing requires Accessibility permission…");
+        lines.push_back("\u26A0\uFE0E Typing needs an X display with XTEST…");
         lines.insert(lines.end(), tail.begin() + 1, tail.end());
         return lines;
     };
@@ -399,13 +399,26 @@ TEST_F(StatusItemTest, ItemsActOnTheModelTheEngineAndTheWindows)
     QMenu* deviceMenu = shownItems(controller->menu())[0]->menu();
     deviceMenu->popup(QPoint(200, 0));
     QTest::keyClick(deviceMenu, Qt::Key_Comma, Qt::ControlModifier);
-    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_EQ(settingsOpened, std::vector<std::optional<Pane>>{std::nullopt});
     EXPECT_FALSE(controller->menu().isVisible());
     EXPECT_FALSE(deviceMenu->isVisible());
     shownItems(controller->menu())[0]->menu()->actions().back()->trigger(); // the device's "Monitor…"
     controller->menu().findChild<QAction*>(QStringLiteral("monitor"))->trigger();
     EXPECT_THAT(monitorsOpened, ElementsAreArray({std::optional(model->config().devices[0].id),
                                                   std::optional<Uuid>()}));
+}
+
+// Nothing can be granted on this desktop: the warning leads to the pane that says what
+// typing needs.
+TEST_F(StatusItemTest, TheTypingWarningOpensThePermissionsPane)
+{
+    make({device("Balance")});
+    Q_EMIT controller->menu().aboutToShow();
+    QAction* warning = controller->menu().findChild<QAction*>(QStringLiteral("typingNeedsXTest"));
+    ASSERT_TRUE(warning);
+    ASSERT_TRUE(warning->isVisible());
+    warning->trigger();
+    EXPECT_EQ(settingsOpened, std::vector<std::optional<Pane>>{Pane::permissions()});
 }
 
 // A tray host that shows the menu over D-Bus knows each item by an id that lives as long

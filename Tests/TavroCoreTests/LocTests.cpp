@@ -78,7 +78,7 @@ TEST(LocLookup, GermanRowsEnglishKeysAndMissingRows)
         {"connecting\u2026", "de", "verbinde \u2026"},
         {"connecting...", "de", "connecting..."},
         {" \u2192 output", "de", " \u2192 Ausgabe"},
-        {"Accessibility permission missing", "de", "Recht \"Bedienungshilfen\" fehlt"},
+        {"X display with XTEST missing", "de", "X-Display mit XTEST fehlt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key + " / " + c.language.value_or("(none)"));
@@ -97,7 +97,7 @@ TEST(LocLookup, KeysWithSpecialCharactersHaveGermanRows)
         " \u2013 Settings",
         " \u2013 Monitor",
         " \u2192 output",
-        "\u26A0\uFE0E Typing requires Accessibility permission\u2026",
+        "\u26A0\uFE0E Typing needs an X display with XTEST\u2026",
         "e.g. SIR\\r\\n",
         "Send command, e.g. SI\\r\\n or <ESC>P",
         "Notation: \\r \\n \\t, <CR> <LF> <STX> <ETX> <ESC>, \\xHH",
@@ -109,7 +109,7 @@ TEST(LocLookup, KeysWithSpecialCharactersHaveGermanRows)
         EXPECT_TRUE(Loc::germanTable().contains(key));
     }
     EXPECT_EQ(Loc::lookup("Searching\u2026", "de"), "Suche läuft \u2026");
-    EXPECT_EQ(Loc::lookup("\u26A0\uFE0E Typing requires Accessibility permission\u2026", "de").rfind("\u26A0\uFE0E ", 0),
+    EXPECT_EQ(Loc::lookup("\u26A0\uFE0E Typing needs an X display with XTEST\u2026", "de").rfind("\u26A0\uFE0E ", 0),
               0u);
 }
 
@@ -171,13 +171,6 @@ TEST(LocFill, FillsTheTranslatedText)
         {"Error: {reason}", "en", {{"reason", "Timeout"}}, "Error: Timeout"},
         {"{label}: not connected", "de", {}, "{label}: nicht verbunden"},
         {"{label}: not connected", "en", {}, "{label}: not connected"},
-        // The German text names {app} once where the key names it twice.
-        {"The first time {app} writes to Excel or Numbers, macOS will ask whether {app} is allowed to control "
-         "that application. The permission is under Privacy & Security > Automation.",
-         "de",
-         {{"app", "qx Tavro"}},
-         "Beim ersten Schreiben in Excel oder Numbers fragt macOS, ob qx Tavro das Programm steuern darf. "
-         "Die Freigabe steht unter Datenschutz & Sicherheit > Automation."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key + " / " + c.language.value_or("(none)"));

@@ -165,7 +165,7 @@ TEST_F(TyperTest, ChecksInOrderWithTheirReasons)
     const std::vector<RefusalCase> cases{
         {"no typing output, even paused", false, true, false, true, true, {}, {"x"}, std::nullopt, false, false},
         {"paused decides first", true, true, false, true, true, {}, {"x"}, Loc::loc("Typing paused"), false, false},
-        {"no permission", true, false, false, true, true, {}, {"x"}, Loc::loc("Accessibility permission missing"),
+        {"no X display with XTEST", true, false, false, true, true, {}, {"x"}, Loc::loc("X display with XTEST missing"),
          false, false},
         {"secure input", true, false, true, true, true, {}, {"x"}, Loc::loc("Password field active, not typed"),
          false, false},

@@ -17,14 +17,18 @@ TEST(Permissions, PostingNeedsAReachableDisplayWithXTest)
         EXPECT_FALSE(Permissions::canPostEvents(nothing));
         EXPECT_FALSE(Permissions::requestPostEvents(nothing));
     }
+    {
+        const test::XvfbServer withoutXTest({"-extension", "XTEST"});
+        ASSERT_TRUE(withoutXTest.running()) << withoutXTest.error();
+        X11Keyboard keyboard(loop, withoutXTest.display());
+        EXPECT_FALSE(Permissions::canPostEvents(keyboard));
+        EXPECT_FALSE(Permissions::requestPostEvents(keyboard));
+    }
     const test::XvfbServer server;
     ASSERT_TRUE(server.running()) << server.error();
     X11Keyboard keyboard(loop, server.display());
     EXPECT_TRUE(Permissions::canPostEvents(keyboard));
     EXPECT_TRUE(Permissions::requestPostEvents(keyboard));
-    // Nothing to open on Linux; they must simply return.
-    Permissions::openAccessibilitySettings();
-    Permissions::openAutomationSettings();
 }
 
 } // namespace

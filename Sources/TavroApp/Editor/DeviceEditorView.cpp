@@ -174,11 +174,14 @@ QWidget* DeviceEditorView::buildFooter()
     apply_->setDefault(true);
     connect(apply_, &QPushButton::clicked, this, &DeviceEditorView::apply);
 
+    // The error takes only the room that is left, so a long one is cut short before the
+    // state is; its tooltip holds the whole text. Without an error the spacer takes it.
+    lastError_->setSizePolicy(QSizePolicy::Ignored, lastError_->sizePolicy().verticalPolicy());
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(stateText_);
-    row->addWidget(lastError_);
-    row->addStretch(1);
+    row->addWidget(lastError_, 1);
+    row->addStretch(0);
     row->addWidget(monitor);
     row->addWidget(discard_);
     row->addWidget(apply_);

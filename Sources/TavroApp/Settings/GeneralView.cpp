@@ -6,6 +6,7 @@
 #include "TavroAppModel/AppLog.hpp"
 #include "TavroOutput/CSVLogger.hpp"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -35,9 +36,10 @@ QPushButton* button(std::string_view key, const char* objectName)
 GeneralView::GeneralView(AppModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      showValue_(checkBox("Show last value in menu bar", "showValueInMenuBar")),
+      showValue_(checkBox("Show last value in the tray icon's tooltip", "showValueInMenuBar")),
       pauseTyping_(checkBox("Pause Typing", "pauseTyping")),
       launchAtLogin_(checkBox("Launch at Login", "launchAtLogin")),
+      openFailure_(TextStyle::plainLabel(QStringLiteral("openFailure"), true)),
       saveError_(TextStyle::plainLabel(QStringLiteral("saveError"), true))
 {
     setObjectName(QStringLiteral("generalPane"));
@@ -51,13 +53,18 @@ GeneralView::GeneralView(AppModel& model, QWidget* parent)
     switches->addRow(pauseTyping_);
     switches->addRow(launchAtLogin_);
 
-    auto* files = page->addSection(locText("Files"));
-    auto* reveal = button("Show in Finder", "showConfigurationButton");
+    files_ = page->addSection(locText("Files"));
+    auto* reveal = button("Show in File Manager", "showConfigurationButton");
     auto* openFolder = button("Open Folder", "openCSVFolderButton");
     auto* openLog = button("Open", "openAppLogButton");
-    files->addRow(locText("Configuration"), Form::trailingRow({reveal}));
-    files->addRow(locText("CSV Logs"), Form::trailingRow({openFolder}));
-    files->addRow(locText("App Log"), Form::trailingRow({openLog}));
+    files_->addRow(locText("Configuration"), Form::trailingRow({reveal}));
+    files_->addRow(locText("CSV Logs"), Form::trailingRow({openFolder}));
+    files_->addRow(locText("App Log"), Form::trailingRow({openLog}));
+    // The path can be selected and copied, to open it by hand.
+    TextStyle::setTone(openFailure_, TextStyle::Tone::error);
+    openFailure_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    files_->addRow(openFailure_);
+    files_->setRowVisible(openFailure_, false);
 
     saveErrorSection_ = page->addSection();
     saveErrorSection_->setObjectName(QStringLiteral("saveErrorSection"));
@@ -73,9 +80,17 @@ GeneralView::GeneralView(AppModel& model, QWidget* parent)
         // The login item as it is now, also when the change failed and nothing else changed.
         refresh();
     });
-    connect(reveal, &QPushButton::clicked, this, [this] { FileDialogs::current().reveal(model_.store().url()); });
+    connect(reveal, &QPushButton::clicked, this, [this] {
+        clearOpenFailure();
+        const auto& file = model_.store().url();
+        FileDialogs::current().reveal(file, reportOpenFailure("No file manager could show {path}", file));
+    });
     connect(openFolder, &QPushButton::clicked, this, [this] { openCSVFolder(); });
-    connect(openLog, &QPushButton::clicked, this, [] { FileDialogs::current().open(AppLog::url()); });
+    connect(openLog, &QPushButton::clicked, this, [this] {
+        clearOpenFailure();
+        const auto file = AppLog::url();
+        FileDialogs::current().open(file, reportOpenFailure("No application could open {path}", file));
+    });
 
     modelChanged_ = model_.changed.connect([this](AppModelField field) {
         if (field == AppModelField::config || field == AppModelField::saveError) {
@@ -109,11 +124,31 @@ void GeneralView::commitSwitch(bool GeneralSettings::*field, bool value)
 
 void GeneralView::openCSVFolder()
 {
+    clearOpenFailure();
     const auto folder = CSVLogger::defaultFolder(model_.engine().platform().folders());
     // Opened anyway when it cannot be made: the file manager then says what is wrong.
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    FileDialogs::current().open(folder);
+    FileDialogs::current().open(folder, reportOpenFailure("No application could open {path}", folder));
+}
+
+void GeneralView::clearOpenFailure()
+{
+    files_->setRowVisible(openFailure_, false);
+    openFailure_->clear();
+}
+
+std::function<void()> GeneralView::reportOpenFailure(std::string_view message, const std::filesystem::path& path)
+{
+    // The desktop answers later, maybe after this pane has gone. A path that is not there
+    // cannot be opened by hand either, so nothing is said about it.
+    return [view = QPointer(this), text = locText(message, {{"path", path.string()}}), path] {
+        std::error_code missing;
+        if (view && std::filesystem::exists(path, missing)) {
+            view->openFailure_->setText(text);
+            view->files_->setRowVisible(view->openFailure_, true);
+        }
+    };
 }
 
 } // namespace tavro

@@ -42,28 +42,29 @@ PermissionsView::PermissionsView(AppModel& model, QWidget* parent)
     auto* typing = page->addSection(locText("Typing into Other Applications"));
     typing->setObjectName(QStringLiteral("typingSection"));
     typing->addRow(Form::row({statusSymbol_, statusText_}));
-    typing->addRow(Form::note(QStringLiteral("accessibilityNote"),
-                              locText("macOS manages this permission under System Settings > Privacy & Security > "
-                                      "Accessibility. Without it, {app} can only log values or write directly to "
-                                      "Excel/Numbers.",
+    typing->addRow(Form::note(QStringLiteral("typingNote"),
+                              locText("Typing needs an X display with the XTEST extension: an X11 session, or "
+                                      "XWayland, which reaches only the applications that run under it. There is no "
+                                      "permission to grant. Without XTEST, {app} can only log values to CSV files.",
                                       app)));
-    // This desktop has no settings page for either permission, so there is no button to
-    // open one.
-    auto* request = button("Request Permission", "requestPermissionButton");
-    typing->addRow(Form::row({request}));
+    // Nothing is granted here and there is no settings page to open: the user can only
+    // change the session and look again.
+    auto* checkAgain = button("Check Again", "checkAgainButton");
+    typing->addRow(Form::row({checkAgain}));
 
     auto* spreadsheets = page->addSection(locText("Excel and Numbers Direct"));
     spreadsheets->setObjectName(QStringLiteral("spreadsheetSection"));
-    spreadsheets->addRow(Form::note(QStringLiteral("automationNote"),
-                                    locText("The first time {app} writes to Excel or Numbers, macOS will ask whether "
-                                            "{app} is allowed to control that application. The permission is under "
-                                            "Privacy & Security > Automation.",
+    spreadsheets->addRow(Form::note(QStringLiteral("spreadsheetNote"),
+                                    locText("{app} writes directly to Excel and Numbers through the osascript "
+                                            "program. Linux does not have osascript, so with that output switched on "
+                                            "each reading reports an error. On Linux, {app} fills a spreadsheet by "
+                                            "typing into its selected cell.",
                                             app)));
 
     conflicts_ = page->addSection(locText("Hot Key Conflicts"));
     conflicts_->setObjectName(QStringLiteral("conflictsSection"));
 
-    connect(request, &QPushButton::clicked, this, [this] {
+    connect(checkAgain, &QPushButton::clicked, this, [this] {
         Permissions::requestPostEvents(model_.engine().platform().keyboard);
         readPermission();
     });
@@ -103,7 +104,7 @@ void PermissionsView::readPermission()
     const Symbol symbol = canPost ? Symbol::checkmarkCircleFill : Symbol::xmarkCircleFill;
     const QColor color = TextStyle::color(canPost ? TextStyle::Tone::success : TextStyle::Tone::error);
     statusSymbol_->setPixmap(Symbols::pixmap(symbol, QSize(16, 16), devicePixelRatioF(), color));
-    statusText_->setText(locText(canPost ? "Granted" : "Not Granted"));
+    statusText_->setText(locText(canPost ? "Possible" : "Not Possible"));
 }
 
 void PermissionsView::showConflicts()

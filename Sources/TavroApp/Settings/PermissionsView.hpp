@@ -11,9 +11,9 @@
 
 namespace tavro {
 
-// Whether the application may type into other programs, how to allow it and writing into
-// spreadsheets, and the global hot keys that could not be registered. While shown, it
-// reads the typing permission again every second.
+// Whether the application can type into other programs and what that needs, what becomes
+// of writing into spreadsheets here, and the global hot keys that could not be registered.
+// While shown, it checks again every second whether typing is possible.
 class PermissionsView final : public QWidget {
 public:
     explicit PermissionsView(AppModel& model, QWidget* parent = nullptr);

@@ -48,8 +48,8 @@ WelcomeView::WelcomeView(AppModel& model, Navigation& navigation, QWidget* paren
     intro->addRow(title);
     auto* purpose = TextStyle::plainLabel(QStringLiteral("welcomePurpose"), true);
     purpose->setText(locText("{app} reads measurements from scales, calipers, and other instruments on the serial "
-                             "interface and types them into the currently active program, e.g. the selected cell in "
-                             "Excel.",
+                             "interface and types them into the currently active program, e.g. the selected cell of "
+                             "a spreadsheet.",
                              app));
     intro->addRow(purpose);
 
@@ -57,7 +57,8 @@ WelcomeView::WelcomeView(AppModel& model, Navigation& navigation, QWidget* paren
     const qreal ratio = devicePixelRatioF();
     steps->addRow(step(Symbol::circle1, "Connect device (USB cable or USB-serial adapter).", ratio));
     steps->addRow(step(Symbol::circle2, "Add a device and choose a template or auto-detect.", ratio));
-    steps->addRow(step(Symbol::circle3, "Grant Accessibility permission so typing is allowed.", ratio));
+    steps->addRow(step(Symbol::circle3, "Typing needs an X11 session (or XWayland); there is no permission to grant.",
+                       ratio));
 
     auto* addDevice = new QPushButton(locText("Add Device…"));
     addDevice->setObjectName(QStringLiteral("welcomeAddDeviceButton"));

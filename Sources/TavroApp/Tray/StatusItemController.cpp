@@ -50,7 +50,7 @@ public:
 } // namespace
 
 StatusItemController::StatusItemController(AppModel& model, KeyboardEvents& keyboard, TrayHostWatcher& trays,
-                                           std::function<void()> openSettings, OpenMonitor openMonitor)
+                                           OpenSettings openSettings, OpenMonitor openMonitor)
     : model_(model),
       keyboard_(keyboard),
       openSettings_(std::move(openSettings)),
@@ -68,16 +68,16 @@ StatusItemController::StatusItemController(AppModel& model, KeyboardEvents& keyb
     menu_.addAction(devicesMenu_->menuAction());
     noDevices_ = addLine(menu_, Loc::loc("No device set up yet"));
     menu_.addSeparator();
-    permission_ = addItem(menu_, Loc::loc("\u26A0\uFE0E Typing requires Accessibility permission…"), [this] {
-        Permissions::requestPostEvents(keyboard_);
-        Permissions::openAccessibilitySettings();
-    });
+    // There is nothing to grant: the Permissions pane says what typing needs.
+    permission_ = addItem(menu_, Loc::loc("\u26A0\uFE0E Typing needs an X display with XTEST…"),
+                          [this] { openSettings_(Pane::permissions()); });
+    permission_->setObjectName(QStringLiteral("typingNeedsXTest"));
     pause_ = addItem(menu_, Loc::loc("Pause Typing"), [this] { togglePause(); });
     pause_->setObjectName(QStringLiteral("pauseTyping"));
     pause_->setCheckable(true);
     addItem(menu_, Loc::loc("Monitor…"), [open = deviceContext_.openMonitor] { open(std::nullopt); })
         ->setObjectName(QStringLiteral("monitor"));
-    QAction* settings = addItem(menu_, Loc::loc("Settings…"), [this] { openSettings_(); });
+    QAction* settings = addItem(menu_, Loc::loc("Settings…"), [this] { openSettings_(std::nullopt); });
     settings->setObjectName(QStringLiteral("settings"));
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     menu_.addSeparator();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TavroApp/OpenMonitor.hpp"
+#include "TavroApp/OpenSettings.hpp"
 #include "TavroApp/Tray/DeviceMenu.hpp"
 #include "TavroApp/Tray/TrayHostWatcher.hpp"
 #include "TavroApp/Widgets/Symbols.hpp"
@@ -47,9 +48,9 @@ namespace tavro {
 class StatusItemController final : public QObject {
 public:
     // Builds the menu, sets the engine's output hook and shows the icon as soon as a tray
-    // is there. keyboard decides whether typing is permitted.
-    StatusItemController(AppModel& model, KeyboardEvents& keyboard, TrayHostWatcher& trays,
-                         std::function<void()> openSettings, OpenMonitor openMonitor);
+    // is there. keyboard decides whether typing is possible.
+    StatusItemController(AppModel& model, KeyboardEvents& keyboard, TrayHostWatcher& trays, OpenSettings openSettings,
+                         OpenMonitor openMonitor);
 
     StatusItemController(const StatusItemController&) = delete;
     StatusItemController& operator=(const StatusItemController&) = delete;
@@ -98,7 +99,7 @@ private:
 
     AppModel& model_;
     KeyboardEvents& keyboard_;
-    const std::function<void()> openSettings_;
+    const OpenSettings openSettings_;
 
     // The "Devices" submenu's, before the menu that holds it.
     std::unique_ptr<QStyle> scrollingStyle_;

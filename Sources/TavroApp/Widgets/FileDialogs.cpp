@@ -1,11 +1,11 @@
 #include "TavroApp/Widgets/FileDialogs.hpp"
 
+#include "TavroApp/Widgets/DesktopOpener.hpp"
 #include "TavroPlatform/UserFolders.hpp"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,9 +25,13 @@ std::optional<std::filesystem::path> chosen(const QString& path)
     return path.isEmpty() ? std::nullopt : std::optional(std::filesystem::path(QFile::encodeName(path).toStdString()));
 }
 
-void openWithDesktop(const std::filesystem::path& path)
+void openOrReport(const std::filesystem::path& path, std::function<void()> failed)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(qtPath(path)));
+    openWithDesktop(path, [failed = std::move(failed)](bool opened) {
+        if (!opened) {
+            failed();
+        }
+    });
 }
 
 // The desktop's dialogs, and the freedesktop.org file manager interface for revealing.
@@ -58,11 +62,11 @@ public:
         return chosen(QFileDialog::getExistingDirectory(parent, title, qtPath(start)));
     }
 
-    void reveal(const std::filesystem::path& file) override
+    void reveal(const std::filesystem::path& file, std::function<void()> failed) override
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) {
-            openWithDesktop(file.parent_path());
+            openOrReport(file.parent_path(), std::move(failed));
             return;
         }
         auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
@@ -73,16 +77,19 @@ public:
         // Asynchronous, so a file manager that is slow to start never freezes the window.
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                         [folder = file.parent_path()](QDBusPendingCallWatcher* finished) {
+                         [folder = file.parent_path(), failed = std::move(failed)](QDBusPendingCallWatcher* finished) {
                              if (finished->isError()) {
                                  // No file manager that can select a file: open its folder instead.
-                                 openWithDesktop(folder);
+                                 openOrReport(folder, failed);
                              }
                              finished->deleteLater();
                          });
     }
 
-    void open(const std::filesystem::path& fileOrFolder) override { openWithDesktop(fileOrFolder); }
+    void open(const std::filesystem::path& fileOrFolder, std::function<void()> failed) override
+    {
+        openOrReport(fileOrFolder, std::move(failed));
+    }
 };
 
 FileDialogs* installed = nullptr;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace tavro {
@@ -32,11 +33,11 @@ public:
     virtual std::optional<std::filesystem::path> chooseFolder(QWidget* parent, const QString& title,
                                                               const std::filesystem::path& start) = 0;
     // Shows the file selected in the file manager, or at least its folder. Returns at once;
-    // nothing is reported.
-    virtual void reveal(const std::filesystem::path& file) = 0;
+    // failed runs later, once, on the main thread, when the desktop could do neither.
+    virtual void reveal(const std::filesystem::path& file, std::function<void()> failed) = 0;
     // Opens the file or folder with the application the desktop assigns to it. Returns at
-    // once; nothing is reported.
-    virtual void open(const std::filesystem::path& fileOrFolder) = 0;
+    // once; failed runs later, once, on the main thread, when the desktop could not.
+    virtual void open(const std::filesystem::path& fileOrFolder, std::function<void()> failed) = 0;
 };
 
 } // namespace tavro

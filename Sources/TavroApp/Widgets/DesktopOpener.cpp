@@ -1,0 +1,41 @@
+#include "TavroApp/Widgets/DesktopOpener.hpp"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+namespace tavro {
+
+void openWithDesktop(const std::filesystem::path& path, std::function<void(bool opened)> done, const QString& opener)
+{
+    // Owned by the application, so that an opener still running at the end (one that waits
+    // for the application it started) goes with it; what it started stays.
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(opener);
+    process->setArguments({QFile::decodeName(QByteArray::fromStdString(path.native()))});
+    // Why it failed is the opener's to say, on our standard error.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    // A process that started always finishes, a crashed one too; one that did not start
+    // only reports the error, maybe from within start(). Queued, so that done never runs
+    // inside this call, nor for an opener that the end of the program stops.
+    QObject::connect(
+        process, &QProcess::finished, process,
+        [process, done](int code, QProcess::ExitStatus status) {
+            process->deleteLater();
+            done(status == QProcess::NormalExit && code == 0);
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        process, &QProcess::errorOccurred, process,
+        [process, done](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) {
+                process->deleteLater();
+                done(false);
+            }
+        },
+        Qt::QueuedConnection);
+    process->start();
+}
+
+} // namespace tavro
