@@ -60,7 +60,7 @@ TEST(GermanSettingsWindow, EveryPaneSpeaksGerman)
     const QStringList texts = shownTexts(view);
     for (const char* expected : {"Geräte", "Erste Schritte", "Rechte", "Allgemein", "Über", "Gerät hinzufügen",
                                  "Geräte importieren", "Duplizieren", "Exportieren …", "Löschen",
-                                 "Tippen in andere Programme", "Nicht möglich", "Erneut prüfen",
+                                 "Tippen in andere Programme", "Nicht verfügbar", "Erneut prüfen",
                                  "Willkommen bei qx Tavro", "In drei Schritten", "Gerät hinzufügen …",
                                  "Tippen braucht eine X11-Sitzung (oder XWayland); ein Recht muss nicht erteilt "
                                  "werden.",

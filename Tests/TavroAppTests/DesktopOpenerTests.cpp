@@ -60,5 +60,16 @@ TEST(DesktopOpener, TellsWhetherTheOpenerOpenedThePath)
     }
 }
 
+// A relative path that reads like an option reaches the opener as the path it is.
+TEST(DesktopOpener, HandsOverAbsolutePaths)
+{
+    const test::TempFolder folder("tavro-opener");
+    const auto program = opener(folder, 0);
+    bool finished = false;
+    openWithDesktop("--help", [&](bool) { finished = true; }, QString::fromStdString(program.string()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+    EXPECT_EQ(test::readText(program.string() + ".path"), (std::filesystem::current_path() / "--help").string());
+}
+
 } // namespace
 } // namespace tavro

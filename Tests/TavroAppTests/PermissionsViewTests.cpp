@@ -36,16 +36,16 @@ TEST_F(PermissionsViewTest, FollowsThePermissionEverySecondWhileShown)
     rig.keyboard.allowed = true;
     pane->show();
     // From the first drawing, before any tick.
-    EXPECT_EQ(status(), "Possible");
+    EXPECT_EQ(status(), "Available");
 
     rig.keyboard.allowed = false;
     rig.app.loop.advance(999ms);
-    EXPECT_EQ(status(), "Possible");
+    EXPECT_EQ(status(), "Available");
     rig.app.loop.advance(1ms);
-    EXPECT_EQ(status(), "Not Possible");
+    EXPECT_EQ(status(), "Not Available");
     rig.keyboard.allowed = true;
     rig.app.loop.advance(1s);
-    EXPECT_EQ(status(), "Possible");
+    EXPECT_EQ(status(), "Available");
 
     // Hidden, nobody asks; shown again, it starts from the state of that moment.
     pane->hide();
@@ -54,16 +54,16 @@ TEST_F(PermissionsViewTest, FollowsThePermissionEverySecondWhileShown)
     rig.app.loop.advance(5s);
     EXPECT_EQ(rig.keyboard.asked, asked);
     pane->show();
-    EXPECT_EQ(status(), "Not Possible");
+    EXPECT_EQ(status(), "Not Available");
 }
 
 TEST_F(PermissionsViewTest, CheckAgainShowsTheStateOfThatMoment)
 {
     pane->show();
-    EXPECT_EQ(status(), "Not Possible");
+    EXPECT_EQ(status(), "Not Available");
     rig.keyboard.allowed = true;
     test::child<QPushButton>(*pane, "checkAgainButton").click();
-    EXPECT_EQ(status(), "Possible");
+    EXPECT_EQ(status(), "Available");
 }
 
 // Nothing is granted on Linux and there are no privacy settings to open: the pane says

@@ -104,7 +104,7 @@ void PermissionsView::readPermission()
     const Symbol symbol = canPost ? Symbol::checkmarkCircleFill : Symbol::xmarkCircleFill;
     const QColor color = TextStyle::color(canPost ? TextStyle::Tone::success : TextStyle::Tone::error);
     statusSymbol_->setPixmap(Symbols::pixmap(symbol, QSize(16, 16), devicePixelRatioF(), color));
-    statusText_->setText(locText(canPost ? "Possible" : "Not Possible"));
+    statusText_->setText(locText(canPost ? "Available" : "Not Available"));
 }
 
 void PermissionsView::showConflicts()

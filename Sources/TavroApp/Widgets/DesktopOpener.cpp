@@ -12,7 +12,10 @@ void openWithDesktop(const std::filesystem::path& path, std::function<void(bool 
     // for the application it started) goes with it; what it started stays.
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(opener);
-    process->setArguments({QFile::decodeName(QByteArray::fromStdString(path.native()))});
+    // Absolute, so that no path can be taken for one of the opener's options.
+    std::error_code noFolder;
+    const auto absolute = std::filesystem::absolute(path, noFolder);
+    process->setArguments({QFile::decodeName(QByteArray::fromStdString(absolute.native()))});
     // Why it failed is the opener's to say, on our standard error.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
