@@ -29,8 +29,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 namespace tavro {
@@ -211,6 +214,9 @@ int main(int argc, char** argv)
     tavro::test::TempFolder folder("tavro-desktop-soak");
     ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+    std::filesystem::create_directories(folder / "run");
+    ::chmod((folder / "run").c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
     tavro::folder = &folder;
     // A line per reading in a file, opened and closed each time: not what is measured,
     // and hours of it would fill the temporary folder.
