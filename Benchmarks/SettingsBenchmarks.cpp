@@ -5,15 +5,11 @@
 // would): opening the window, one status change while it is shown, saving the
 // configuration while it is shown and while the monitor window is shown. Each runs for
 // 100 and for 1,000 devices, so that a cost that grows with the number of devices shows
-// as the difference.
-//
-// A soak: the window shown on a TCP balance's editor while three devices keep their
-// statuses changing, with the resident size at the start, in the middle and at the end.
-// QX_TAVRO_BENCH_SHORT (set for the test suite) shortens the soak.
+// as the difference. The window through a working day, on an X server with a tray, is in
+// DesktopSoakBenchmarks.
 #include "EngineBenchRig.hpp"
 
 #include "../Tests/TavroAppTests/AppTestRig.hpp"
-#include "../Tests/TavroEngineTests/InstrumentServer.hpp"
 
 #include "TavroApp/Monitor/MonitorView.hpp"
 #include "TavroApp/Settings/SettingsView.hpp"
@@ -25,16 +21,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <thread>
-
-#include <malloc.h>
-
 namespace tavro {
 namespace {
 
 using namespace std::chrono_literals;
-using bench::Clock;
 
 // The program's main loop, made in main() with the widgets application around it: Qt's
 // GUI must not be torn down among the program's static objects.
@@ -199,116 +189,6 @@ BENCHMARK(openSettingsWindow)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchm
 BENCHMARK(statusChangeWindowShown)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(saveConfigurationWindowShown)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(saveConfigurationMonitorShown)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The soak's devices: a balance on a pseudo-terminal that sends good lines mixed with
-// error lines and garbage, a TCP balance polled by an interval trigger, and a port that
-// does not exist and keeps being retried.
-struct SoakDevices {
-    PseudoTerminalPair line = PseudoTerminalPair::open();
-    test::InstrumentServer server{{{"SI", "S S     100.25 g"}}};
-    std::vector<DeviceProfile> profiles;
-
-    SoakDevices()
-    {
-        const auto balance = [](std::string name, SourceKind source) {
-            DeviceProfile profile{.name = std::move(name), .source = std::move(source)};
-            profile.parse.pattern = R"(^S (?<status>[SD]) +(?<value>-?\d+\.\d+) (?<unit>g)$)";
-            profile.parse.errorPattern = "^E[SL]$";
-            profile.output.typing.reset();
-            profile.output.filter.onlyStable = false;
-            return profile;
-        };
-        profiles.push_back(balance("Bench balance", SourceKind::Serial{.path = line.slavePath}));
-        DeviceProfile tcp = balance("TCP balance", SourceKind::TCP{.host = "127.0.0.1", .port = server.port()});
-        tcp.triggers.push_back(Trigger{.name = "Poll", .command = "SI\\r\\n", .intervalMs = 50});
-        profiles.push_back(tcp);
-        profiles.push_back(absentDevices(1).front());
-    }
-};
-
-void soakWindowShown(benchmark::State& state)
-{
-    const std::int64_t total = bench::shortRun() ? 20'000 : 1'000'000;
-    const std::int64_t warmUp = bench::shortRun() ? 2'000 : 50'000;
-
-    SoakDevices devices;
-    RunningApp app(devices.profiles);
-    std::int64_t changes = 0;
-    std::vector<Connection> counting;
-    for (const auto& [id, status] : app.model->engine().statuses()) {
-        counting.push_back(status->changed.connect([&changes](DeviceStatusField) { ++changes; }));
-    }
-    app.navigation.setSelection(Pane::device(devices.profiles[1].id));
-    const auto view = app.openWindow();
-
-    // The pseudo-terminal balance's lines: mostly readings, some errors, some garbage.
-    std::atomic<bool> stop = false;
-    std::atomic<bool> failed = false;
-    std::thread writer([&] {
-        for (int index = 0; !stop; ++index) {
-            std::string lines;
-            for (int repeat = 0; repeat < 10; ++repeat, ++index) {
-                if (index % 10 == 7) {
-                    lines += "ES\r\n";
-                } else if (index % 10 == 9) {
-                    lines += "\x01\x7f#garbage " + std::to_string(index) + "\r\n";
-                } else {
-                    lines += "S " + std::string(index % 3 ? "S" : "D") + "     " + std::to_string(100 + index % 997)
-                        + "." + std::to_string(10 + index % 90) + " g\r\n";
-                }
-            }
-            if (!bench::writeAll(devices.line.master.get(), lines)) {
-                failed = true;
-                return;
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-    });
-
-    const auto sample = [] {
-        malloc_trim(0);
-        return bench::MemorySample::now();
-    };
-    const auto runUntilChanges = [&](std::int64_t count) {
-        const auto deadline = Clock::now() + std::chrono::seconds(bench::shortRun() ? 120 : 3600);
-        while (changes < count && Clock::now() < deadline && !failed) {
-            bench::idleFor(50ms);
-        }
-        return changes >= count;
-    };
-
-    bench::MemorySample start;
-    bench::MemorySample middle;
-    bench::MemorySample end;
-    double seconds = 0;
-    bool reached = true;
-    for (auto _ : state) {
-        reached = runUntilChanges(warmUp);
-        start = sample();
-        const std::int64_t begin = changes;
-        const auto began = Clock::now();
-        reached = reached && runUntilChanges(warmUp + (total - warmUp) / 2);
-        middle = sample();
-        reached = reached && runUntilChanges(total);
-        end = sample();
-        seconds = std::chrono::duration<double>(Clock::now() - began).count();
-        state.counters["status_changes_per_s"] = double(changes - begin) / seconds;
-    }
-    stop = true;
-    writer.join();
-    if (!reached) {
-        state.SkipWithError("the statuses did not change often enough");
-        return;
-    }
-    state.counters["status_changes"] = double(changes);
-    // Both balances were heard throughout.
-    for (const auto& [index, name] : {std::pair{0, "pty_readings"}, std::pair{1, "tcp_readings"}}) {
-        state.counters[name] = double(app.model->engine().status(devices.profiles[index].id)->counter());
-    }
-    bench::reportMemory(state, start, middle, end);
-}
-
-BENCHMARK(soakWindowShown)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace tavro

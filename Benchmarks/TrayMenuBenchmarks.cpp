@@ -24,7 +24,7 @@ namespace {
 // A started model with this many devices and the tray's controller on it.
 struct TrayWithDevices {
     test::AppTestRig rig;
-    TrayHostWatcher trays;
+    TrayHostWatcher trays{rig.loop};
     std::shared_ptr<AppModel> model;
     std::unique_ptr<StatusItemController> controller;
     std::shared_ptr<DeviceStatus> status;

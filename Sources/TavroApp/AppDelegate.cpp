@@ -34,7 +34,7 @@ void AppDelegate::launched()
 {
     model_->start();
     const QPointer delegate(this);
-    trays_ = std::make_unique<TrayHostWatcher>();
+    trays_ = std::make_unique<TrayHostWatcher>(loop_);
     statusItem_ = std::make_unique<StatusItemController>(
         *model_, keyboard_, *trays_,
         [delegate](std::optional<Pane> pane) {

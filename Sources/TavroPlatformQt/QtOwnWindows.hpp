@@ -1,12 +1,12 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
+#include <memory>
 #include <optional>
 
-struct xcb_connection_t;
-
 namespace tavro {
+
+class X11Focus;
 
 // Whether keys typed now would reach this program itself, so that typed readings never
 // land in its own forms and menus: the window with the X keyboard focus is one that this
@@ -14,7 +14,8 @@ namespace tavro {
 // (a menu, a picker's list) holds the keyboard without having the focus, or the tray's
 // menu is open in the tray host, which draws it in its own process and holds the keyboard
 // while it is open. Typed keys reach X clients only, so a program shown other than through
-// X never has them. Needs a QApplication, which it must not outlive; main thread only.
+// X never has them. The X server is asked through Qt's connection. Needs a QApplication,
+// which it must not outlive; main thread only.
 class QtOwnWindows {
 public:
     using Clock = std::chrono::steady_clock;
@@ -40,12 +41,14 @@ public:
     void trayMenuClosed() { trayMenuAnnounced_.reset(); }
 
 private:
-    bool trayMenuHasKeyboard(xcb_connection_t* connection);
+    // Null where Qt does not show the program on an X server.
+    X11Focus* focus();
+    bool trayMenuHasKeyboard(X11Focus& focus);
 
     const Clock::duration menuAnnouncement_;
     std::optional<Clock::time_point> trayMenuAnnounced_;
-    // The X window that asks about grabs; made on first use, never shown.
-    std::uint32_t askingWindow_ = 0;
+    // On Qt's connection; made on first use.
+    std::unique_ptr<X11Focus> focus_;
 };
 
 } // namespace tavro

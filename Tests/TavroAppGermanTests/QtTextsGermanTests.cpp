@@ -61,7 +61,7 @@ TEST(QtTextsGerman, TheMenuShowsItsShortcutsInGerman)
 {
     test::AppTestRig rig;
     const auto model = rig.makeModel();
-    TrayHostWatcher trays;
+    TrayHostWatcher trays{rig.loop};
     StatusItemController controller(*model, rig.desktop.keyboard, trays, [](std::optional<Pane>) {},
                                     [](std::optional<Uuid>) {});
     Q_EMIT controller.menu().aboutToShow();

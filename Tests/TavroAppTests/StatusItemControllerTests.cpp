@@ -174,7 +174,7 @@ protected:
 
     test::AppTestRig rig;
     // Never one on the offscreen platform.
-    TrayHostWatcher trays;
+    TrayHostWatcher trays{rig.loop};
     std::shared_ptr<AppModel> model;
     std::unique_ptr<StatusItemController> controller;
     std::vector<std::optional<Pane>> settingsOpened;

@@ -1,5 +1,6 @@
 #include "TavroApp/Widgets/FormPage.hpp"
 #include "TavroApp/Widgets/SegmentedControl.hpp"
+#include "TavroApp/Widgets/StateIcons.hpp"
 #include "TavroApp/Widgets/StatusDot.hpp"
 #include "TavroApp/Widgets/Stepper.hpp"
 #include "WidgetLookup.hpp"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <limits>
+#include <set>
 
 namespace tavro {
 namespace {
@@ -47,6 +49,31 @@ TEST(StatusDot, FirstMatchingRowOfTheTableGivesTheState)
         EXPECT_EQ(StatusDot::state(c.enabled, status ? &*status : nullptr), c.dot);
     }
     EXPECT_EQ(StatusDot::color(DotState::disabled).alphaF(), StatusDot::color(DotState::idle).alphaF() * 0.4f);
+}
+
+// A tray or a list given a new icon at every change keeps drawings of each one it was
+// given, so each state's icon is the very same one every time.
+TEST(StateIcons, EachStateAndTraySymbolHasOneIconHandedOutEveryTime)
+{
+    for (const DotState state : {DotState::disabled, DotState::unknown, DotState::connectedWithError,
+                                 DotState::connected, DotState::failed, DotState::idle}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        EXPECT_EQ(&StateIcons::menuDot(state), &StateIcons::menuDot(state));
+        EXPECT_EQ(&StateIcons::listDot(state), &StateIcons::listDot(state));
+        EXPECT_EQ(StateIcons::menuDot(state).pixmap(QSize(10, 10)).toImage().pixelColor(5, 5),
+                  StateIcons::listDot(state).pixmap(QSize(16, 16)).toImage().pixelColor(8, 8));
+    }
+    std::set<qint64> drawings;
+    for (const Symbol symbol : {Symbol::scalemass, Symbol::exclamationmarkTriangle, Symbol::pauseCircle}) {
+        const QIcon& icon = StateIcons::tray(symbol);
+        EXPECT_EQ(&icon, &StateIcons::tray(symbol));
+        // Ready made at every size a tray host may ask for.
+        for (const int side : Symbols::iconSides) {
+            EXPECT_TRUE(icon.availableSizes().contains(QSize(side, side))) << side;
+        }
+        drawings.insert(icon.cacheKey());
+    }
+    EXPECT_EQ(drawings.size(), 3u);
 }
 
 TEST(FormSection, HidesItselfWhileNoRowIsVisible)

@@ -2,6 +2,7 @@
 
 #include "TavroApp/Settings/ProfileFile.hpp"
 #include "TavroApp/Widgets/LocText.hpp"
+#include "TavroApp/Widgets/StateIcons.hpp"
 #include "TavroApp/Widgets/TextStyle.hpp"
 
 #include <QHBoxLayout>
@@ -102,9 +103,6 @@ SettingsSidebar::SettingsSidebar(AppModel& model, Navigation& navigation, QWidge
     }
     list_->setPalette(palette);
     list_->viewport()->installEventFilter(this);
-    for (std::size_t state = 0; state < dotIcons_.size(); ++state) {
-        dotIcons_[state] = StatusDot::icon(static_cast<DotState>(state));
-    }
 
     addHeader("Devices");
     appHeader_ = addHeader("App");
@@ -331,7 +329,7 @@ void SettingsSidebar::showDot(const DeviceRow& row, const DeviceStatus* status)
         return;
     }
     row.item->setData(0, dotRole, static_cast<int>(state));
-    row.item->setIcon(0, dotIcons_[static_cast<std::size_t>(state)]);
+    row.item->setIcon(0, StateIcons::listDot(state));
 }
 
 void SettingsSidebar::syncSelection()

@@ -10,7 +10,6 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,8 +74,6 @@ private:
     QTreeWidgetItem* appHeader_;
     std::vector<QTreeWidgetItem*> paneRows_;
     QMenu* menu_;
-    // One per DotState, made once.
-    std::array<QIcon, 6> dotIcons_;
     std::vector<DeviceRow> deviceRows_;
     std::map<Uuid, StatusWatch> watches_;
     // The engine replaces its status table entry by entry; the statuses are looked up

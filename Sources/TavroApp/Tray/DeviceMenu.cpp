@@ -1,6 +1,7 @@
 #include "TavroApp/Tray/DeviceMenu.hpp"
 
 #include "TavroApp/Tray/MenuItems.hpp"
+#include "TavroApp/Widgets/StateIcons.hpp"
 #include "TavroCore/Loc.hpp"
 
 namespace tavro {
@@ -46,23 +47,6 @@ void setDeviceEnabled(AppModel& model, const Uuid& deviceID, bool enabled)
 
 } // namespace
 
-const QIcon& DotIcons::operator()(DotState state)
-{
-    const auto [entry, made] = icons_.try_emplace(state);
-    if (made) {
-        entry->second = make(state);
-    }
-    return entry->second;
-}
-
-QIcon DotIcons::make(DotState state)
-{
-    QIcon icon;
-    icon.addPixmap(StatusDot::pixmap(state, 1));
-    icon.addPixmap(StatusDot::pixmap(state, 2));
-    return icon;
-}
-
 DeviceMenu::DeviceMenu(DeviceMenuContext& context, const Uuid& deviceID)
     : context_(context), id_(deviceID), submenu_(std::make_unique<QMenu>())
 {
@@ -89,7 +73,7 @@ void DeviceMenu::show(const DeviceProfile& device, const DeviceStatus* status)
     const DotState dot = StatusDot::state(device.enabled, status);
     if (dot != dot_) {
         dot_ = dot;
-        row()->setIcon(context_.dots(dot));
+        row()->setIcon(StateIcons::menuDot(dot));
     }
     setText(*row(), device.name.str() + ": " + readingText(status));
 

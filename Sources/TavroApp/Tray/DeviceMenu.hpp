@@ -5,34 +5,19 @@
 #include "TavroAppModel/AppModel.hpp"
 
 #include <QAction>
-#include <QIcon>
 #include <QMenu>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace tavro {
 
-// A device's state dot as the image of its row in the menu, made once per state.
-class DotIcons {
-public:
-    const QIcon& operator()(DotState state);
-
-    // A 10 x 10 point image with an 8 point dot in the state's colour.
-    static QIcon make(DotState state);
-
-private:
-    std::map<DotState, QIcon> icons_;
-};
-
-// What the items of a device act on and draw with; outlives the device menus made with it.
+// What the items of a device act on; outlives the device menus made with it.
 struct DeviceMenuContext {
     AppModel& model;
     OpenMonitor openMonitor;
     QObject& keyFilter;
-    DotIcons dots;
 };
 
 // One device in the tray menu: its row (name, last value and state dot) with a submenu of

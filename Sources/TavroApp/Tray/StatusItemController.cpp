@@ -3,6 +3,7 @@
 #include "TavroApp/Tray/MenuItems.hpp"
 #include "TavroApp/Tray/MenuText.hpp"
 #include "TavroApp/Tray/Quit.hpp"
+#include "TavroApp/Widgets/StateIcons.hpp"
 #include "TavroCore/Loc.hpp"
 #include "TavroCore/OutputFormatter.hpp"
 #include "TavroOutput/Permissions.hpp"
@@ -55,7 +56,7 @@ StatusItemController::StatusItemController(AppModel& model, KeyboardEvents& keyb
       keyboard_(keyboard),
       openSettings_(std::move(openSettings)),
       scrollingStyle_(std::make_unique<ScrollingMenuStyle>()),
-      deviceContext_{.model = model, .openMonitor = std::move(openMonitor), .keyFilter = *this, .dots = {}}
+      deviceContext_{.model = model, .openMonitor = std::move(openMonitor), .keyFilter = *this}
 {
     using namespace MenuItems;
     prepare(menu_, *this);
@@ -130,7 +131,7 @@ void StatusItemController::showIcon()
 {
     trayAppears_.disconnect();
     item_ = std::make_unique<QSystemTrayIcon>();
-    item_->setIcon(Symbols::trayIcon(symbol_));
+    item_->setIcon(StateIcons::tray(symbol_));
     showToolTip();
     item_->setContextMenu(&menu_);
     // A left click opens the menu as a right click does.
@@ -162,7 +163,7 @@ void StatusItemController::updateButton(const std::optional<std::string>& text, 
     if (symbol != symbol_) {
         symbol_ = symbol;
         if (item_) {
-            item_->setIcon(Symbols::trayIcon(symbol_));
+            item_->setIcon(StateIcons::tray(symbol_));
         }
     }
     title_ = text ? QLatin1Char(' ') + QString::fromStdString(*text) : QString();

@@ -8,37 +8,22 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 
-// After Qt: the X headers define macros (None, Bool) that clash with it.
-#include <X11/Xlib.h>
-
-#include <string>
-
 namespace tavro {
 
 namespace {
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
-constexpr int lookEveryMs = 500;
 constexpr int answerTimeoutMs = 5000;
-
-bool x11TrayOwned()
-{
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display* display = x11 ? x11->display() : nullptr;
-    if (!display) {
-        return false;
-    }
-    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
-    return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != 0;
-}
 
 } // namespace
 
-TrayHostWatcher::TrayHostWatcher()
+TrayHostWatcher::TrayHostWatcher(MainLoop& loop)
 {
-    lookForX11Tray_.setInterval(lookEveryMs);
-    connect(&lookForX11Tray_, &QTimer::timeout, this, [this] { update(); });
+    // On the display that Qt and the rest of the program use: $DISPLAY.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        x11Tray_ = std::make_unique<X11TrayWatch>(loop, std::string(), [this](bool) { update(); });
+    }
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
@@ -51,12 +36,6 @@ TrayHostWatcher::TrayHostWatcher()
         askBus();
     }
     update();
-}
-
-bool TrayHostWatcher::present()
-{
-    update();
-    return known_;
 }
 
 void TrayHostWatcher::askBus()
@@ -87,12 +66,7 @@ void TrayHostWatcher::setBusHost(bool registered)
 void TrayHostWatcher::update()
 {
     const bool wasKnown = known_;
-    known_ = busHost_ || x11TrayOwned();
-    if (known_) {
-        lookForX11Tray_.stop();
-    } else if (!lookForX11Tray_.isActive()) {
-        lookForX11Tray_.start();
-    }
+    known_ = present();
     if (known_ && !wasKnown) {
         appeared.notify();
     }

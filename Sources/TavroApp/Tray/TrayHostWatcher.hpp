@@ -1,9 +1,12 @@
 #pragma once
 
+#include "TavroPlatform/MainLoop.hpp"
 #include "TavroPlatform/Signal.hpp"
+#include "TavroPlatform/X11TrayWatch.hpp"
 
 #include <QObject>
-#include <QTimer>
+
+#include <memory>
 
 namespace tavro {
 
@@ -14,18 +17,20 @@ namespace tavro {
 // Qt decides on its first tray icon, once per process, whether the icon goes over the
 // session bus, and asks nobody again: a host that comes later is never used. So the
 // icon is made only once this watcher has seen a tray, and QSystemTrayIcon is never asked
-// whether one is available. The session bus is followed by its signals; the X11 tray is
-// looked for twice a second while no tray is known.
+// whether one is available. Both kinds of tray are followed by what is announced of them
+// (the watcher service's signals, the X server's news of the selection's owner), never
+// looked for on a timer: a program waiting for a tray does not keep the CPU awake.
 //
 // Main thread only; needs a QGuiApplication.
 class TrayHostWatcher final : public QObject {
     Q_OBJECT
 
 public:
-    TrayHostWatcher();
+    // The X11 tray is watched where Qt shows the program on an X server.
+    explicit TrayHostWatcher(MainLoop& loop);
 
-    // Whether a tray is there now; looks at the X11 tray afresh.
-    bool present();
+    // Whether a tray is there now.
+    bool present() const { return busHost_ || (x11Tray_ && x11Tray_->present()); }
 
     // Notified once a tray is there where none was.
     Signal<> appeared;
@@ -36,10 +41,10 @@ private Q_SLOTS:
 
 private:
     void setBusHost(bool registered);
-    // Notifies when a tray has just appeared, and keeps looking for the X11 tray while none is known.
+    // Notifies when a tray has just appeared.
     void update();
 
-    QTimer lookForX11Tray_;
+    std::unique_ptr<X11TrayWatch> x11Tray_;
     bool busHost_ = false;
     bool known_ = false;
     // Only the answer to the latest question counts.

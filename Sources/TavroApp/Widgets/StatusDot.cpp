@@ -1,25 +1,10 @@
 #include "TavroApp/Widgets/StatusDot.hpp"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QPalette>
 
 #include <variant>
 
 namespace tavro {
-
-namespace {
-
-// The 8 point dot inside a 10 point square.
-void paintDot(QPainter& painter, DotState state)
-{
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(StatusDot::color(state));
-    painter.drawEllipse(QRectF(1, 1, 8, 8));
-}
-
-} // namespace
 
 namespace StatusDot {
 
@@ -53,39 +38,12 @@ QColor color(DotState state)
     return QColor(142, 142, 147);
 }
 
-QPixmap pixmap(DotState state, qreal devicePixelRatio)
+void paint(QPainter& painter, DotState state)
 {
-    QPixmap image(QSize(10, 10) * devicePixelRatio);
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paintDot(painter, state);
-    return image;
-}
-
-QIcon icon(DotState state)
-{
-    const QColor disc = QGuiApplication::palette().color(QPalette::HighlightedText);
-    QIcon result;
-    for (const qreal ratio : {1.0, 2.0}) {
-        for (const auto mode : {QIcon::Normal, QIcon::Selected}) {
-            QPixmap canvas(QSize(16, 16) * ratio);
-            canvas.setDevicePixelRatio(ratio);
-            canvas.fill(Qt::transparent);
-            QPainter painter(&canvas);
-            painter.setRenderHint(QPainter::Antialiasing);
-            if (mode == QIcon::Selected) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(disc);
-                painter.drawEllipse(QRectF(3, 3, 10, 10));
-            }
-            painter.translate(3, 3);
-            paintDot(painter, state);
-            painter.end();
-            result.addPixmap(canvas, mode);
-        }
-    }
-    return result;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color(state));
+    painter.drawEllipse(QRectF(1, 1, 8, 8));
 }
 
 } // namespace StatusDot
@@ -106,7 +64,7 @@ void StatusDotWidget::setState(DotState state)
 void StatusDotWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintDot(painter, state_);
+    StatusDot::paint(painter, state_);
 }
 
 } // namespace tavro

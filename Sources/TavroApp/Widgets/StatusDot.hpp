@@ -4,14 +4,14 @@
 #include "TavroEngine/DeviceStatus.hpp"
 
 #include <QColor>
-#include <QIcon>
-#include <QPixmap>
+#include <QPainter>
 #include <QWidget>
 
 namespace tavro {
 
 // A device's state as the colour of a small dot, the same in the tray menu, the settings
-// sidebar and the device editor. The first that applies, in this order.
+// sidebar (their icons are in StateIcons) and the device editor. The first that applies,
+// in this order.
 enum class DotState {
     disabled,           // the device is switched off
     unknown,            // the engine has no status for it
@@ -25,12 +25,8 @@ namespace StatusDot {
 
 DotState state(bool enabled, const DeviceStatus* status);
 QColor color(DotState state);
-// A 10 x 10 point image with an 8 point dot in its middle.
-QPixmap pixmap(DotState state, qreal devicePixelRatio);
-// The dot in the middle of a 16 x 16 point icon, so that it lines up with the symbols of a
-// list's other rows. On a selected row it sits on a disc of the highlighted text's colour,
-// so that every dot, the faded one too, stands out from the highlight.
-QIcon icon(DotState state);
+// Paints the 8 point dot in the middle of the 10 x 10 point square at the painter's origin.
+void paint(QPainter& painter, DotState state);
 
 } // namespace StatusDot
 

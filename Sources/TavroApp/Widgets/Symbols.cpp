@@ -16,9 +16,6 @@ namespace tavro::Symbols {
 
 namespace {
 
-// The sizes an icon carries, each at pixel ratios 1 and 2; others are scaled from them.
-constexpr int iconSides[] = {16, 20, 22, 24, 32, 48, 64};
-
 // The tray's drawing and its rim: a light drawing in a dark rim reads on any panel.
 const QColor trayColor(246, 246, 246);
 const QColor trayRim(28, 28, 28);
@@ -71,20 +68,6 @@ QColor dimmed(QColor color)
 {
     color.setAlphaF(color.alphaF() * 0.4f);
     return color;
-}
-
-// The tray's icon carries every size ready made: a tray host may ask for the list of them.
-QIcon makeTrayIcon(Symbol symbol)
-{
-    QIcon result;
-    for (const int side : iconSides) {
-        for (const qreal ratio : {1.0, 2.0}) {
-            const QSize size(side, side);
-            result.addPixmap(render(symbol, size, ratio, trayColor, trayRim), QIcon::Normal);
-            result.addPixmap(render(symbol, size, ratio, dimmed(trayColor), dimmed(trayRim)), QIcon::Disabled);
-        }
-    }
-    return result;
 }
 
 // A window's symbol, drawn the first time a size and mode are asked for and kept: a window
@@ -163,9 +146,12 @@ QIcon icon(Symbol symbol)
                                       palette.color(QPalette::HighlightedText)));
 }
 
-QIcon trayIcon(Symbol symbol)
+QPixmap trayPixmap(Symbol symbol, QSize size, qreal devicePixelRatio, QIcon::Mode mode)
 {
-    return makeTrayIcon(symbol);
+    if (mode == QIcon::Disabled) {
+        return render(symbol, size, devicePixelRatio, dimmed(trayColor), dimmed(trayRim));
+    }
+    return render(symbol, size, devicePixelRatio, trayColor, trayRim);
 }
 
 } // namespace tavro::Symbols

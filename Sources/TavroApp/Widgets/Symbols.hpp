@@ -29,6 +29,10 @@ enum class Symbol {
 
 namespace Symbols {
 
+// The sizes in which a symbol's icon is offered, each at pixel ratios 1 and 2; others are
+// scaled from them.
+inline constexpr int iconSides[] = {16, 20, 22, 24, 32, 48, 64};
+
 // The symbol drawn in color, size in device-independent pixels at the pixel ratio.
 QPixmap pixmap(Symbol symbol, QSize size, qreal devicePixelRatio, const QColor& color);
 
@@ -40,8 +44,8 @@ QIcon icon(Symbol symbol);
 QIcon icon(Symbol symbol, const QColor& color);
 
 // The symbol for a tray, whose panel may be dark or light: a light drawing inside a dark
-// rim, legible on both.
-QIcon trayIcon(Symbol symbol);
+// rim, legible on both; faded for a disabled icon. StateIcons makes the tray's icons.
+QPixmap trayPixmap(Symbol symbol, QSize size, qreal devicePixelRatio, QIcon::Mode mode);
 
 } // namespace Symbols
 
