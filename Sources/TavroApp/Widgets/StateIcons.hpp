@@ -9,8 +9,9 @@ namespace tavro {
 
 // The icons that tell a state: a device's dot in the tray's menu and in the settings
 // sidebar, and the tray's symbol. Each is drawn once per process, the first time it is
-// asked for, and the very same icon is handed out ever after: a tray or a list given a
-// new icon for every change keeps drawings of each one that it was given.
+// asked for, and the very same icon is handed out ever after: Qt keeps what it draws of an
+// icon in its pixmap cache under that icon's key, so a tray given a new icon at every
+// change of its symbol holds on to drawings of each.
 //
 // Main thread only; needs a QGuiApplication.
 namespace StateIcons {
