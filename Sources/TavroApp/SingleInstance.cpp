@@ -43,7 +43,8 @@ SingleInstance::Claim askToReopen(const QString& socketPath)
     };
     QtMainLoop loop;
     const TerminationSignals signals(loop, [&](int) { finish(Claim::interrupted); });
-    QTimer::singleShot(answerTimeoutMs, &waiting, [&] { finish(Claim::noAnswer); });
+    // Precise: a coarse timer may end the wait up to 5 % early.
+    QTimer::singleShot(answerTimeoutMs, Qt::PreciseTimer, &waiting, [&] { finish(Claim::noAnswer); });
 
     QLocalSocket socket;
     bool requested = false;
