@@ -83,19 +83,6 @@ std::optional<mode_t> permissionsOf(const std::filesystem::path& path)
     return status.st_mode & 07777;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether path names the open file itself, not a link or another file.
-bool namesOpenFile(const std::filesystem::path& path, const OwnedFd& file)
-{
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(file.get(), &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && sameFile(opened, named);
-}
-
 // A temporary file beside the target, opened with 0666 so the umask applies. It is locked
 // until the rename has put it in place, so that another copy of this program starting on
 // the same file (removeStaleTemporaryFiles()) leaves it alone.
@@ -119,7 +106,7 @@ struct TemporaryFile {
             // take it either, so a leftover is never removed and this file stays safe.
             lockExclusively(created.get());
             // Removed as a leftover in the moment before it was locked: take another.
-            if (namesOpenFile(path, created)) {
+            if (stillNamedBy(created.get(), path)) {
                 file = std::move(created);
                 return;
             }
@@ -159,7 +146,7 @@ void removeUnlessInUse(const std::filesystem::path& path)
     }
     // A save in flight, of this program or another copy of it, holds the lock until its
     // rename; removed under the lock, the name cannot have been renamed away meanwhile.
-    if (tryLockExclusively(file.get()) && namesOpenFile(path, file)) {
+    if (tryLockExclusively(file.get()) && stillNamedBy(file.get(), path)) {
         ::unlink(path.c_str());
     }
 }

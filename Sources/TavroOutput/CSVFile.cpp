@@ -52,16 +52,6 @@ Opened openForAppending(const std::filesystem::path& path)
     return {.vanished = error == ENOENT, .error = error, .action = "Could not open {path}"};
 }
 
-// Whether path still names the open file: another writer may have removed it, or a user
-// moved it away, while this one waited for the lock.
-bool stillAt(const OwnedFd& file, const std::filesystem::path& path)
-{
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(file.get(), &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev
-           && opened.st_ino == named.st_ino;
-}
-
 std::size_t sizeOf(const OwnedFd& file)
 {
     struct stat status {};
@@ -87,7 +77,8 @@ std::optional<std::string> appendCSVRow(const std::filesystem::path& path, std::
         if (const int error = lockExclusively(opened.file.get())) {
             return failure("Could not lock {path}", path, error);
         }
-        if (!stillAt(opened.file, path)) {
+        // Removed by another writer, or moved away by the user, while this one waited.
+        if (!stillNamedBy(opened.file.get(), path)) {
             continue;
         }
         // Another writer may have slipped a row in between this one creating the file and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 namespace tavro {
 
 // Exclusive flock(2) locks, which every copy of this program takes on the files that
@@ -13,5 +15,10 @@ int lockExclusively(int fd);
 
 // Takes the lock only when nobody holds it: whether it is now this descriptor's.
 bool tryLockExclusively(int fd);
+
+// Whether path, its links followed, still names the file open at fd. Asked once the lock
+// is held: another writer may have removed or replaced the file meanwhile, and a lock on a
+// file that is gone from its folder guards nothing.
+bool stillNamedBy(int fd, const std::filesystem::path& path);
 
 } // namespace tavro

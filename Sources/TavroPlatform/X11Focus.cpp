@@ -5,6 +5,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <unicode/unistr.h>
+
 #include <unistd.h>
 
 #include <climits>
@@ -72,21 +74,6 @@ std::optional<Window> parentWindow(Display* display, Window window)
     return parent;
 }
 
-std::string latin1ToUtf8(const char* text)
-{
-    std::string utf8;
-    for (; *text; ++text) {
-        const auto byte = static_cast<unsigned char>(*text);
-        if (byte < 0x80) {
-            utf8 += char(byte);
-        } else {
-            utf8 += char(0xC0 | (byte >> 6));
-            utf8 += char(0x80 | (byte & 0x3F));
-        }
-    }
-    return utf8;
-}
-
 } // namespace
 
 X11Focus::X11Focus(Display* display) : display_(display), atoms_(X11Atoms::intern(display)) {}
@@ -108,7 +95,10 @@ std::optional<std::string> X11Focus::activeWindowClass()
         return std::nullopt;
     }
     // ICCCM strings are Latin-1.
-    std::string identifier = hint.res_class ? latin1ToUtf8(hint.res_class) : std::string();
+    std::string identifier;
+    if (hint.res_class) {
+        icu::UnicodeString(hint.res_class, "ISO-8859-1").toUTF8String(identifier);
+    }
     XFree(hint.res_name);
     XFree(hint.res_class);
     if (identifier.empty()) {
