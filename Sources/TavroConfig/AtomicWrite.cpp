@@ -104,9 +104,10 @@ struct TemporaryFile {
             }
             // Without locks (a network file system without a lock service) nobody else can
             // take it either, so a leftover is never removed and this file stays safe.
-            lockExclusively(created.get());
-            // Removed as a leftover in the moment before it was locked: take another.
-            if (stillNamedBy(created.get(), path)) {
+            // Held by another copy's clean-up, or removed by it in the moment before it was
+            // locked: it is taken for a leftover, so take another.
+            const LockAttempt lock = tryLockExclusively(created.get());
+            if (lock.outcome != LockOutcome::heldElsewhere && stillNamedBy(created.get(), path)) {
                 file = std::move(created);
                 return;
             }
@@ -136,17 +137,18 @@ void syncFolder(const std::filesystem::path& folder)
 }
 
 // Removes a temporary file that no save holds any more. Only a plain file is one of ours; a
-// folder or a link of that name is not.
+// folder or a link of that name is not. Opened for writing, as the lock on a network file
+// system is a POSIX write lock, which a descriptor open for reading only cannot take.
 void removeUnlessInUse(const std::filesystem::path& path)
 {
-    const OwnedFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const OwnedFd file(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return;
     }
     // A save in flight, of this program or another copy of it, holds the lock until its
     // rename; removed under the lock, the name cannot have been renamed away meanwhile.
-    if (tryLockExclusively(file.get()) && stillNamedBy(file.get(), path)) {
+    if (tryLockExclusively(file.get()).outcome == LockOutcome::locked && stillNamedBy(file.get(), path)) {
         ::unlink(path.c_str());
     }
 }

@@ -11,7 +11,7 @@ namespace tavro {
 // over the file. When path is a symbolic link, the file at the end of its chain of links is
 // replaced, in its own folder, and the links stay (a link to nothing yet creates the file
 // it names). A file that is replaced keeps its permission bits; a new one gets 0666 less the
-// umask. The temporary file is locked (lockExclusively()) until it is in place. The folder
+// umask. The temporary file is locked (FileLock) until it is in place. The folder
 // must exist. Throws ConfigFileError, ELOOP for links that lead in a circle; the old file
 // is then untouched and no temporary file is left behind.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);

@@ -42,7 +42,7 @@ Engine::Engine(Token, Platform platform, AppConfig config, std::optional<Sinks> 
       output_(
           platform_.loop,
           sinks ? std::move(*sinks)
-                : Sinks{typer_, std::make_shared<CSVLogger>(platform_.folders),
+                : Sinks{typer_, std::make_shared<CSVLogger>(platform_.loop, platform_.folders),
                         std::make_shared<AppleEventsBridge>(platform_.scripts)},
           // The queue is a member, so these never outlive the engine.
           [this](const Uuid& deviceID) {

@@ -79,7 +79,15 @@ std::filesystem::path expandedFolder(const std::string& folder, const std::files
 
 } // namespace
 
-CSVLogger::CSVLogger(std::function<UserFolders()> userFolders) : userFolders_(std::move(userFolders)) {}
+CSVLogger::CSVLogger(MainLoop& loop, std::function<UserFolders()> userFolders)
+    : loop_(loop), userFolders_(std::move(userFolders))
+{
+}
+
+CSVLogger::~CSVLogger()
+{
+    state_->retry.cancel();
+}
 
 std::string CSVLogger::name() const
 {
@@ -88,29 +96,46 @@ std::string CSVLogger::name() const
 
 void CSVLogger::emit(const Reading& reading, const DeviceProfile& profile, std::int64_t, Done done)
 {
-    done(append(reading, profile));
-}
-
-OutputSink::Result CSVLogger::append(const Reading& reading, const DeviceProfile& profile) const
-{
     const auto& csv = profile.output.csv;
     if (!csv) {
-        return std::nullopt;
+        done(std::nullopt);
+        return;
     }
     const UserFolders folders = userFolders_();
     const auto folder = csv->folder ? expandedFolder(csv->folder->str(), folders.home) : defaultFolder(folders);
-    const auto file = fileURL(folder, profile.name.str(), csv->filePerDay, reading.receivedAt);
-    const auto lines = line(reading, csv->decimalSeparator);
-
     // The empty path is the current folder, which exists.
     if (!folder.empty()) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error) {
-            return fileErrorText("Could not create the folder {path}", folder, error.message());
+            done(fileErrorText("Could not create the folder {path}", folder, error.message()));
+            return;
         }
     }
-    return appendCSVRow(file, lines.header, lines.row);
+    auto row = std::make_shared<const Row>(
+        Row{.file = fileURL(folder, profile.name.str(), csv->filePerDay, reading.receivedAt),
+            .lines = line(reading, csv->decimalSeparator)});
+    append(std::move(row), lockRetries, std::move(done));
+}
+
+void CSVLogger::append(std::shared_ptr<const Row> row, int retriesLeft, Done done)
+{
+    const CSVRowAttempt attempt = tryAppendCSVRow(row->file, row->lines.header, row->lines.row);
+    if (!attempt.lockHeldElsewhere) {
+        done(attempt.failure);
+        return;
+    }
+    if (retriesLeft == 0) {
+        done(fileErrorText("Could not write {path}", row->file, Loc::loc("another program holds its lock")));
+        return;
+    }
+    // Held weakly: a logger destroyed meanwhile must not be touched afterwards.
+    state_->retry = loop_.postAfter(lockRetryPause, [this, weak = std::weak_ptr<State>(state_), row = std::move(row),
+                                                     retriesLeft, done = std::move(done)]() mutable {
+        if (!weak.expired()) {
+            append(std::move(row), retriesLeft - 1, std::move(done));
+        }
+    });
 }
 
 std::filesystem::path CSVLogger::defaultFolder(const UserFolders& folders)

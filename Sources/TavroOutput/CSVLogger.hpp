@@ -3,20 +3,28 @@
 #include "TavroCore/OutputRule.hpp"
 #include "TavroCore/Reading.hpp"
 #include "TavroOutput/OutputSink.hpp"
+#include "TavroPlatform/MainLoop.hpp"
 #include "TavroPlatform/UserFolders.hpp"
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tavro {
 
 // Appends every delivered reading of a device that has a CSV output to that device's log:
 // one file per device, or per device and local day. Each row opens, appends to and closes
-// the file; nothing is held or cached between rows, and a file is never truncated.
+// the file; nothing is held or cached between rows, and a file is never truncated. Runs on
+// the main thread, which never waits for a file's lock: a lock that another program holds
+// is asked for again on the loop's timer for a short while, and then the row fails.
 class CSVLogger final : public OutputSink {
 public:
+    // The copies of this program hold a file's lock for a few milliseconds per row.
+    static constexpr std::chrono::milliseconds lockRetryPause{10};
+    static constexpr int lockRetries = 20;
+
     // The header and the data row of a reading, both without their line end.
     struct Lines {
         std::string header;
@@ -25,14 +33,22 @@ public:
         friend bool operator==(const Lines&, const Lines&) = default;
     };
 
-    // userFolders gives the home and Documents folders, asked anew for every row.
-    explicit CSVLogger(std::function<UserFolders()> userFolders = UserFolders::current);
+    // userFolders gives the home and Documents folders, asked anew for every row. The loop
+    // must outlive the logger.
+    explicit CSVLogger(MainLoop& loop, std::function<UserFolders()> userFolders = UserFolders::current);
+    // Drops a row still waiting for a lock: its done is never called.
+    ~CSVLogger() override;
+
+    CSVLogger(const CSVLogger&) = delete;
+    CSVLogger& operator=(const CSVLogger&) = delete;
 
     // "CSV" in every language.
     std::string name() const override;
 
     // Creates the folder and the file as needed and appends the reading's row. The reason
-    // of a failure names what could not be done, with the path and the system's error text.
+    // of a failure names what could not be done, with the path and the system's error text,
+    // or that another program holds the file's lock. done comes at once unless the lock is
+    // held, and then within lockRetries pauses.
     void emit(const Reading& reading, const DeviceProfile& profile, std::int64_t counter, Done done) override;
 
     // "qx Tavro" in the Documents folder. Only names the folder; creates nothing.
@@ -53,9 +69,19 @@ public:
     static Lines line(const Reading& reading, DecimalOut decimal);
 
 private:
-    OutputSink::Result append(const Reading& reading, const DeviceProfile& profile) const;
+    struct Row {
+        std::filesystem::path file;
+        Lines lines;
+    };
+    struct State {
+        TaskHandle retry;
+    };
 
+    void append(std::shared_ptr<const Row> row, int retriesLeft, Done done);
+
+    MainLoop& loop_;
     std::function<UserFolders()> userFolders_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace tavro

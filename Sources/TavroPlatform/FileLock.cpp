@@ -7,23 +7,19 @@
 
 namespace tavro {
 
-int lockExclusively(int fd)
+LockAttempt tryLockExclusively(int fd)
 {
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            return errno;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        switch (const int error = errno) {
+        case EINTR: continue;
+        case EWOULDBLOCK: return {LockOutcome::heldElsewhere, error};
+        case ENOLCK:
+        case EOPNOTSUPP:
+        case ENOSYS: return {LockOutcome::unsupported, error};
+        default: return {LockOutcome::failed, error};
         }
     }
-    return 0;
-}
-
-bool tryLockExclusively(int fd)
-{
-    int result = 0;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return {LockOutcome::locked, 0};
 }
 
 bool stillNamedBy(int fd, const std::filesystem::path& path)

@@ -9,12 +9,12 @@ namespace tavro {
 // system wrote nothing and named no error).
 int writeAll(int fd, std::string_view bytes);
 
-// writeAll() to a file open for appending, all the bytes or none of them: when the writing
-// fails part-way, as on a full disk, the bytes that this call wrote are cut off again, so
-// that nothing appended later continues a fragment. A write that wrote nothing cuts
-// nothing. The caller holds the file's lock (lockExclusively()), which every writer of the
-// file takes, so that no other writer's bytes follow this call's when they are cut. The
-// result is writeAll()'s.
+// writeAll() to a regular file open for appending, all the bytes or none of them: when the
+// writing fails part-way, as on a full disk, the bytes that this call wrote are cut off
+// again, so that nothing appended later continues a fragment. They are cut only while they
+// lie together at the end of the file: another writer's bytes that came after or between
+// them (on a file system without locks) are never cut. A write that wrote nothing cuts
+// nothing. The result is writeAll()'s.
 int appendWhole(int fd, std::string_view bytes);
 
 } // namespace tavro

@@ -1,16 +1,17 @@
 #include "SampleProfiles.hpp"
+#include "Support/NetworkFileLocks.hpp"
 #include "Support/TempFolder.hpp"
 
 #include "TavroConfig/ConfigFileError.hpp"
 #include "TavroConfig/ConfigStore.hpp"
 #include "TavroConfig/FileIO.hpp"
 #include "TavroCore/TemplateLibrary.hpp"
-#include "TavroPlatform/FileLock.hpp"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace tavro {
@@ -374,43 +376,53 @@ TEST_F(ConfigStoreTest, LoadRemovesOnlyTheStoresOwnLeftoverTemporaryFiles)
 }
 
 // Another copy of the program on the same file (a second machine on a shared home) saves
-// while this one starts: its temporary file is locked until its rename, and stays.
+// while this one starts: its temporary file is locked until its rename, and stays. On a
+// network file system the lock is a POSIX write lock, which only a descriptor open for
+// writing can ask for.
 TEST_F(ConfigStoreTest, LoadLeavesATemporaryFileThatAnotherProcessHolds)
 {
-    const auto held = folder / ".config.json.0A1B2C3D.tmp";
-    const auto leftover = folder / ".config.json.FFFFFFFF.tmp";
-    writeText(held, "{\"devices\": [");
-    writeText(leftover, "{\"devices\": [");
-    int locked[2];
-    int release[2];
-    ASSERT_EQ(::pipe(locked), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t saver = ::fork();
-    ASSERT_GE(saver, 0);
-    if (saver == 0) {
-        ::close(release[1]);
-        const int file = ::open(held.c_str(), O_WRONLY);
-        char byte = 0;
-        if (file < 0 || lockExclusively(file) != 0 || ::write(locked[1], &byte, 1) != 1) {
-            ::_exit(1);
+    using Server = test::NetworkFileLocks::Server;
+    for (const std::optional<Server> server : {std::optional<Server>(), std::optional(Server::withPosixLocks)}) {
+        SCOPED_TRACE(server ? "network file system" : "local file system");
+        std::optional<test::NetworkFileLocks> network;
+        if (server) {
+            network.emplace(folder.path(), *server);
         }
-        ::_exit(::read(release[0], &byte, 1) == 0 ? 0 : 1);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+        const auto held = folder / ".config.json.0A1B2C3D.tmp";
+        const auto leftover = folder / ".config.json.FFFFFFFF.tmp";
+        writeText(held, "{\"devices\": [");
+        writeText(leftover, "{\"devices\": [");
+        int locked[2];
+        int release[2];
+        ASSERT_EQ(::pipe(locked), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t saver = ::fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            ::close(release[1]);
+            const int file = ::open(held.c_str(), O_WRONLY);
+            char byte = 0;
+            if (file < 0 || ::flock(file, LOCK_EX) != 0 || ::write(locked[1], &byte, 1) != 1) {
+                ::_exit(1);
+            }
+            ::_exit(::read(release[0], &byte, 1) == 0 ? 0 : 1);
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(locked[0], &byte, 1), 1);
 
-    ConfigStore store(url, hooks());
-    expectLoads(store, AppConfig{});
-    EXPECT_THAT(namesIn(folder.path()), ElementsAre(held.filename().string()));
+        ConfigStore store(url, hooks());
+        expectLoads(store, AppConfig{});
+        EXPECT_THAT(namesIn(folder.path()), ElementsAre(held.filename().string()));
 
-    ::close(release[1]); // the saver ends, and with it its lock
-    int status = -1;
-    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
-    EXPECT_EQ(status, 0);
-    expectLoads(store, AppConfig{});
-    EXPECT_THAT(namesIn(folder.path()), ElementsAre());
-    for (const int end : {locked[0], locked[1], release[0]}) {
-        ::close(end);
+        ::close(release[1]); // the saver ends, and with it its lock
+        int status = -1;
+        ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+        EXPECT_EQ(status, 0);
+        expectLoads(store, AppConfig{});
+        EXPECT_THAT(namesIn(folder.path()), ElementsAre());
+        for (const int end : {locked[0], locked[1], release[0]}) {
+            ::close(end);
+        }
     }
 }
 

@@ -133,7 +133,7 @@ protected:
 
     std::shared_ptr<OutputSink> csvLogger()
     {
-        return std::make_shared<CSVLogger>([this] { return UserFolders{.documents = documents.path()}; });
+        return std::make_shared<CSVLogger>(loop, [this] { return UserFolders{.documents = documents.path()}; });
     }
 
     void start(std::vector<DeviceProfile> devices, std::map<std::string, std::string> aliases,

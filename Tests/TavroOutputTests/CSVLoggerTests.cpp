@@ -2,17 +2,21 @@
 
 #include "TavroOutput/CSVFile.hpp"
 #include "TavroOutputTests/FailingClose.hpp"
-#include "TavroPlatform/FileLock.hpp"
+#include "TavroOutputTests/InterruptedAppend.hpp"
+#include "TavroPlatform/ManualLoop.hpp"
 #include "TavroPlatform/OwnedFd.hpp"
 
 #include "TavroPlatform/PreferredLanguages.hpp"
 #include "TavroPlatform/UserLocale.hpp"
 
+#include "Support/NetworkFileLocks.hpp"
 #include "Support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,6 +213,63 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
+// Appends as another copy of this program does, asking again while the lock is held.
+std::optional<std::string> appendRetrying(const std::filesystem::path& file, std::string_view row)
+{
+    while (true) {
+        auto attempt = tryAppendCSVRow(file, englishHeader, row);
+        if (!attempt.lockHeldElsewhere) {
+            return attempt.failure;
+        }
+        std::this_thread::sleep_for(100us);
+    }
+}
+
+// Another process that holds a file's lock from its start until it is released or two
+// seconds have passed, so that a writer that waited for it would still come to an end.
+class ForeignLockHolder {
+public:
+    explicit ForeignLockHolder(const std::filesystem::path& file)
+    {
+        int locked[2];
+        EXPECT_EQ(::pipe(locked), 0);
+        EXPECT_EQ(::pipe(release_), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(release_[1]);
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+            char byte = 0;
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(locked[1], &byte, 1) != 1) {
+                ::_exit(1);
+            }
+            pollfd released{release_[0], POLLIN, 0};
+            ::poll(&released, 1, 2000);
+            ::_exit(0);
+        }
+        ::close(release_[0]);
+        char byte = 0;
+        EXPECT_EQ(::read(locked[0], &byte, 1), 1);
+        ::close(locked[0]);
+        ::close(locked[1]);
+    }
+    ~ForeignLockHolder() { release(); }
+    ForeignLockHolder(const ForeignLockHolder&) = delete;
+    ForeignLockHolder& operator=(const ForeignLockHolder&) = delete;
+
+    void release()
+    {
+        if (pid_ > 0) {
+            ::close(release_[1]);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+};
+
 class CSVLoggerFiles : public ::testing::Test {
 protected:
     UserFolders folders() const { return {.home = root_ / "home", .documents = root_ / "Documents"}; }
@@ -226,10 +287,9 @@ protected:
     // The result, checking that it arrives exactly once before emit returns.
     OutputSink::Result emit(const DeviceProfile& profile, const Reading& reading = numeric("12.50"))
     {
-        CSVLogger logger([this] { return folders(); });
         int calls = 0;
         OutputSink::Result result;
-        logger.emit(reading, profile, 7, [&](OutputSink::Result r) {
+        logger_.emit(reading, profile, 7, [&](OutputSink::Result r) {
             ++calls;
             result = std::move(r);
         });
@@ -237,10 +297,30 @@ protected:
         return result;
     }
 
+    // A result that comes later, on the loop.
+    struct Pending {
+        int calls = 0;
+        OutputSink::Result result;
+        std::int64_t at = -1;
+    };
+
+    std::shared_ptr<Pending> emitLater(const DeviceProfile& profile, const Reading& reading = numeric("12.50"))
+    {
+        auto pending = std::make_shared<Pending>();
+        logger_.emit(reading, profile, 7, [this, pending](OutputSink::Result r) {
+            ++pending->calls;
+            pending->result = std::move(r);
+            pending->at = loop_.now();
+        });
+        return pending;
+    }
+
     static std::string row(const Reading& reading) { return CSVLogger::line(reading, DecimalOut::dot).row + "\r\n"; }
 
     test::TempFolder folder_{"tavro-csv"};
     const std::filesystem::path root_ = folder_.path();
+    ManualLoop loop_;
+    CSVLogger logger_{loop_, [this] { return folders(); }};
 };
 
 TEST_F(CSVLoggerFiles, ByteOrderMarkAndHeaderOnlyWhenTheFileIsNew)
@@ -251,14 +331,16 @@ TEST_F(CSVLoggerFiles, ByteOrderMarkAndHeaderOnlyWhenTheFileIsNew)
     EXPECT_EQ(readText(file), bom + englishHeader + "\r\n" + row(numeric("12.50")) + row(numeric("13")));
 }
 
-TEST_F(CSVLoggerFiles, ExistingFilesAreOnlyAppendedTo)
+// An empty file is one whose first writer gave up, or lost the race to another: whoever
+// finds it empty starts it with the header. Anything else is only appended to.
+TEST_F(CSVLoggerFiles, EmptyFilesGetTheHeaderOthersAreOnlyAppendedTo)
 {
+    const auto file = root_ / "Scale.csv";
     for (const std::string before : {"", "old row\r\n"}) {
         SCOPED_TRACE(before);
-        const auto file = root_ / "Scale.csv";
         writeText(file, before);
         EXPECT_EQ(emit(profile(root_.string())), std::nullopt);
-        EXPECT_EQ(readText(file), before + row(numeric("12.50")));
+        EXPECT_EQ(readText(file), (before.empty() ? bom + englishHeader + "\r\n" : before) + row(numeric("12.50")));
     }
 }
 
@@ -316,12 +398,12 @@ TEST_F(CSVLoggerFiles, RowsOfAnotherWriterStayWhileThisOnesWritesFail)
     const auto file = root_ / "Scale.csv";
     constexpr int otherRows = 2000;
     const auto otherRow = [](int n) { return "other row " + std::to_string(n); };
-    ASSERT_EQ(appendCSVRow(file, englishHeader, "first row"), std::nullopt);
+    ASSERT_EQ(appendRetrying(file, "first row"), std::nullopt);
     const pid_t other = ::fork();
     ASSERT_GE(other, 0);
     if (other == 0) {
         for (int n = 0; n < otherRows; ++n) {
-            if (appendCSVRow(file, englishHeader, otherRow(n))) {
+            if (appendRetrying(file, otherRow(n))) {
                 ::_exit(1);
             }
         }
@@ -332,7 +414,7 @@ TEST_F(CSVLoggerFiles, RowsOfAnotherWriterStayWhileThisOnesWritesFail)
     {
         const FileSizeLimit limit(1);
         while (::waitpid(other, &otherStatus, WNOHANG) == 0) {
-            failures += appendCSVRow(file, englishHeader, "this row").has_value() ? 1 : 0;
+            failures += tryAppendCSVRow(file, englishHeader, "this row").failure.has_value() ? 1 : 0;
         }
     }
     EXPECT_EQ(otherStatus, 0);
@@ -345,26 +427,109 @@ TEST_F(CSVLoggerFiles, RowsOfAnotherWriterStayWhileThisOnesWritesFail)
     EXPECT_EQ(readText(file), expected);
 }
 
-// A writer waits for the lock of another; when the file is removed meanwhile (its header
-// failed, or a user moved the log away), the row goes into a new file rather than into the
-// removed one.
-TEST_F(CSVLoggerFiles, WriterWaitsForTheLockAndFollowsARemovedFile)
+// Another program holds the file's lock (a user's flock, or an office suite with the file
+// open on a network file system): the main loop goes on meanwhile, the row fails after a
+// short while with that reason, and once the lock is released rows are written again.
+TEST_F(CSVLoggerFiles, AnotherProgramsLockNeverHoldsUpTheMainLoop)
+{
+    const auto file = root_ / "Scale.csv";
+    const std::string before = bom + englishHeader + "\r\n" + row(numeric("1"));
+    writeText(file, before);
+    ForeignLockHolder holder(file);
+
+    const auto pending = emitLater(profile(root_.string()));
+    bool posted = false;
+    loop_.post([&] { posted = true; });
+    loop_.runUntilIdle();
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(pending->calls, 0);
+
+    loop_.advance(1s);
+    EXPECT_EQ(pending->calls, 1);
+    EXPECT_EQ(pending->result, "Could not write “" + file.string() + "”: another program holds its lock");
+    EXPECT_EQ(pending->at, CSVLogger::lockRetries * CSVLogger::lockRetryPause.count());
+    EXPECT_EQ(readText(file), before);
+
+    holder.release();
+    EXPECT_EQ(emit(profile(root_.string()), numeric("13")), std::nullopt);
+    EXPECT_EQ(readText(file), before + row(numeric("13")));
+}
+
+// Another copy of this program holds the lock for a moment; when it removes the file
+// meanwhile (its header failed, or a user moved the log away), the row goes into a new file
+// rather than into the removed one.
+TEST_F(CSVLoggerFiles, RowWaitsOutAShortLockAndFollowsARemovedFile)
 {
     const auto file = root_ / "Scale.csv";
     writeText(file, "held\r\n");
     OwnedFd held(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
-    ASSERT_EQ(lockExclusively(held.get()), 0);
+    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
 
-    std::optional<std::string> result = "not finished";
-    std::thread writer([&] { result = appendCSVRow(file, englishHeader, "waited"); });
-    std::this_thread::sleep_for(200ms);
+    const auto pending = emitLater(profile(root_.string()), numeric("13"));
+    loop_.advance(50ms);
+    EXPECT_EQ(pending->calls, 0);
     EXPECT_EQ(readText(file), "held\r\n");
     std::filesystem::remove(file);
     held.reset();
-    writer.join();
+    loop_.advance(1s);
 
-    EXPECT_EQ(result, std::nullopt);
-    EXPECT_EQ(readText(file), bom + englishHeader + "\r\nwaited\r\n");
+    EXPECT_EQ(pending->calls, 1);
+    EXPECT_EQ(pending->result, std::nullopt);
+    EXPECT_EQ(pending->at, 60);
+    EXPECT_EQ(readText(file), bom + englishHeader + "\r\n" + row(numeric("13")));
+}
+
+// A logger that goes away while its row waits for a lock drops the row silently.
+TEST_F(CSVLoggerFiles, LoggerDestroyedWhileWaitingForALockStaysSilent)
+{
+    const auto file = root_ / "Scale.csv";
+    writeText(file, "held\r\n");
+    OwnedFd held(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+
+    int calls = 0;
+    {
+        CSVLogger shortLived(loop_, [this] { return folders(); });
+        shortLived.emit(numeric("13"), profile(root_.string()), 7, [&](OutputSink::Result) { ++calls; });
+        loop_.advance(30ms);
+    }
+    held.reset();
+    loop_.advance(1s);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(readText(file), "held\r\n");
+}
+
+// Where the server gives no locks, rows are written without them, each new file with its
+// header. A row cut short is cut back only while its bytes are the file's last: another
+// writer's bytes that came after them stay whole.
+TEST_F(CSVLoggerFiles, WithoutLocksRowsAreWrittenAndOnlyTheirOwnBytesCutBack)
+{
+    const test::NetworkFileLocks noLocks(root_, test::NetworkFileLocks::Server::withoutLockService);
+    const auto file = root_ / "Scale.csv";
+    const std::string header = bom + englishHeader + "\r\n";
+    EXPECT_EQ(emit(profile(root_.string())), std::nullopt);
+    EXPECT_EQ(emit(profile(root_.string()), numeric("13")), std::nullopt);
+    EXPECT_EQ(readText(file), header + row(numeric("12.50")) + row(numeric("13")));
+
+    const std::string fragment = row(numeric("14")).substr(0, row(numeric("14")).size() / 2);
+    const struct {
+        const char* name;
+        std::string othersBytes;
+        std::string after;
+    } cases[] = {
+        {"nothing came after the fragment", "", ""},
+        {"another writer's row came after it", "other row\r\n", fragment + "other row\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(file, header);
+        {
+            const test::InterruptedAppend interrupted(file, c.othersBytes);
+            EXPECT_EQ(emit(profile(root_.string()), numeric("14")),
+                      "Could not write “" + file.string() + "”: No space left on device");
+        }
+        EXPECT_EQ(readText(file), header + c.after);
+    }
 }
 
 // Network file systems may report a failed write only when the file is closed.
