@@ -284,6 +284,11 @@ const Table& germanTable()
         {"Password field active, not typed", "Passwortfeld aktiv, nicht getippt"},
         {"Window or menu of this program active, not typed",
          "Fenster oder Menü dieses Programms aktiv, nicht getippt"},
+        {"Another window active, not typed", "Anderes Fenster aktiv, nicht getippt"},
+        {"Stopped after “{typed}”: window or menu of this program active",
+         "Abgebrochen nach „{typed}“: Fenster oder Menü dieses Programms aktiv"},
+        {"Stopped after “{typed}”: another window active",
+         "Abgebrochen nach „{typed}“: anderes Fenster aktiv"},
         {"Target application not in foreground ({id})", "Zielprogramm nicht im Vordergrund ({id})"},
 
         // CSV header
@@ -313,6 +318,7 @@ const Table& germanTable()
         {"Could not remove {path}", "{path} konnte nicht entfernt werden"},
         {"not a regular file", "keine gewöhnliche Datei"},
         {"larger than {size}", "größer als {size}"},
+        {"another program holds its lock", "ein anderes Programm hält die Datei gesperrt"},
         {"Could not back up the unreadable configuration {path}, so it was not replaced",
          "Die unlesbare Konfiguration {path} konnte nicht gesichert werden und wurde darum nicht ersetzt"},
 

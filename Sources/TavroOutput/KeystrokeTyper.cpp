@@ -40,6 +40,13 @@ std::u16string utf16(const std::string& text)
     return std::u16string(converted.getBuffer(), converted.getBuffer() + converted.length());
 }
 
+std::string utf8(std::u16string_view units)
+{
+    std::string text;
+    icu::UnicodeString(false, units.data(), static_cast<int32_t>(units.size())).toUTF8String(text);
+    return text;
+}
+
 bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 std::string ownWindowsRefusal()
@@ -111,15 +118,12 @@ void KeystrokeTyper::emit(const Reading& reading, const DeviceProfile& profile, 
         return;
     }
     // Rendered before the modifier wait, so the time placeholders show this moment.
-    auto tokens = templateFor(profile, typing).render(reading, typing.fractionDigits, typing.decimalSeparator, counter,
-                                                      clock_());
-    waitForModifiers(1, [this, tokens = std::move(tokens), method = typing.method, delay = typing.perChunkDelayMs,
-                         done = std::move(done)]() mutable {
-        if (method == TypingMethod::paste) {
-            paste(tokens, delay, std::move(done));
-        } else {
-            type(tokens, delay, std::move(done));
-        }
+    const auto tokens = templateFor(profile, typing).render(reading, typing.fractionDigits, typing.decimalSeparator,
+                                                            counter, clock_());
+    auto delivery = newDelivery(typing.method == TypingMethod::paste ? pasteSteps(tokens, typing.perChunkDelayMs)
+                                                                     : typeSteps(tokens, typing.perChunkDelayMs));
+    waitForModifiers(1, [this, delivery = std::move(delivery), done = std::move(done)]() mutable {
+        run(std::move(delivery), std::move(done));
     });
 }
 
@@ -163,62 +167,101 @@ std::vector<std::u16string> KeystrokeTyper::chunks(std::u16string_view units)
 
 void KeystrokeTyper::type(const std::vector<OutputToken>& tokens, std::int64_t delayMs, Done done)
 {
-    auto steps = std::make_shared<std::vector<Step>>();
-    for (const auto& token : tokens) {
-        if (const auto* key = token.key()) {
-            steps->push_back({[this, k = keyboardKey(key->key)] { keyboard_.pressKey(k); },
-                              delayMs > 0 ? std::max(delayMs, minimumKeyPauseMs) : 0, true});
-        } else if (const auto* text = token.text()) {
-            for (auto& chunk : chunks(utf16(text->text.str()))) {
-                steps->push_back({[this, chunk = std::move(chunk)] { keyboard_.typeText(chunk); }, delayMs, true});
-            }
-        }
-    }
-    run(std::move(steps), 0, std::move(done));
+    run(newDelivery(typeSteps(tokens, delayMs)), std::move(done));
 }
 
 void KeystrokeTyper::paste(const std::vector<OutputToken>& tokens, std::int64_t delayMs, Done done)
 {
-    auto steps = std::make_shared<std::vector<Step>>();
-    steps->push_back({[this] { state_->savedClipboard = pasteboard_.contents(); }});
-    for (const auto& token : tokens) {
-        if (const auto* key = token.key()) {
-            steps->push_back({[this, k = keyboardKey(key->key)] { keyboard_.pressKey(k); }, delayMs, true});
-        } else if (const auto* text = token.text()) {
-            steps->push_back({[this, text = text->text.str()] {
-                                  pasteboard_.setText(text);
-                                  keyboard_.pressPasteChord();
-                              },
-                              pastePauseMs, true});
-        }
-    }
-    steps->push_back({{}, restorePauseMs});
-    steps->push_back({[this] { restoreClipboard(); }});
-    run(std::move(steps), 0, std::move(done));
+    run(newDelivery(pasteSteps(tokens, delayMs)), std::move(done));
 }
 
-void KeystrokeTyper::run(std::shared_ptr<std::vector<Step>> steps, std::size_t next, Done done)
+std::shared_ptr<KeystrokeTyper::Delivery> KeystrokeTyper::newDelivery(std::vector<Step> steps)
 {
-    while (next < steps->size()) {
-        const Step& step = (*steps)[next++];
-        // The keyboard may have moved to one of this program's windows during the wait
-        // for the modifiers or a pause: the keys would fill in its form.
-        if (step.sendsKeys && ownWindowsHaveKeyboard_()) {
-            restoreClipboard();
-            done(ownWindowsRefusal());
-            return;
+    return std::make_shared<Delivery>(Delivery{.steps = std::move(steps), .window = keyboard_.keyboardWindow()});
+}
+
+std::vector<KeystrokeTyper::Step> KeystrokeTyper::typeSteps(const std::vector<OutputToken>& tokens,
+                                                            std::int64_t delayMs)
+{
+    std::vector<Step> steps;
+    for (const auto& token : tokens) {
+        if (const auto* key = token.key()) {
+            steps.push_back({[this, k = keyboardKey(key->key)] { keyboard_.pressKey(k); },
+                             delayMs > 0 ? std::max(delayMs, minimumKeyPauseMs) : 0, true,
+                             std::string(previewSymbol(key->key))});
+        } else if (const auto* text = token.text()) {
+            for (auto& chunk : chunks(utf16(text->text.str()))) {
+                std::string preview = utf8(chunk);
+                steps.push_back({[this, chunk = std::move(chunk)] { keyboard_.typeText(chunk); }, delayMs, true,
+                                 std::move(preview)});
+            }
+        }
+    }
+    return steps;
+}
+
+std::vector<KeystrokeTyper::Step> KeystrokeTyper::pasteSteps(const std::vector<OutputToken>& tokens,
+                                                             std::int64_t delayMs)
+{
+    std::vector<Step> steps;
+    steps.push_back({[this] { state_->savedClipboard = pasteboard_.contents(); }});
+    for (const auto& token : tokens) {
+        if (const auto* key = token.key()) {
+            steps.push_back({[this, k = keyboardKey(key->key)] { keyboard_.pressKey(k); }, delayMs, true,
+                             std::string(previewSymbol(key->key))});
+        } else if (const auto* text = token.text()) {
+            steps.push_back({[this, text = text->text.str()] {
+                                 pasteboard_.setText(text);
+                                 keyboard_.pressPasteChord();
+                             },
+                             pastePauseMs, true, text->text.str()});
+        }
+    }
+    steps.push_back({{}, restorePauseMs});
+    steps.push_back({[this] { restoreClipboard(); }});
+    return steps;
+}
+
+void KeystrokeTyper::run(std::shared_ptr<Delivery> delivery, Done done)
+{
+    while (delivery->next < delivery->steps.size()) {
+        const Step& step = delivery->steps[delivery->next++];
+        if (step.sendsKeys) {
+            if (auto reason = stop(*delivery)) {
+                restoreClipboard();
+                done(std::move(reason));
+                return;
+            }
         }
         if (step.action) {
             step.action();
         }
+        delivery->typed += step.preview;
         if (step.pauseMs > 0) {
-            after(step.pauseMs, [this, steps = std::move(steps), next, done = std::move(done)]() mutable {
-                run(std::move(steps), next, std::move(done));
+            after(step.pauseMs, [this, delivery = std::move(delivery), done = std::move(done)]() mutable {
+                run(std::move(delivery), std::move(done));
             });
             return;
         }
     }
     done(std::nullopt);
+}
+
+std::optional<std::string> KeystrokeTyper::stop(const Delivery& delivery)
+{
+    // During the wait for the modifiers or a pause, the keyboard may have moved: to one of
+    // this program's windows, where the keys would fill in its form, or to another window,
+    // which would get the rest of a reading that began elsewhere.
+    const bool ownWindows = ownWindowsHaveKeyboard_();
+    if (!ownWindows && keyboard_.keyboardWindow() == delivery.window) {
+        return std::nullopt;
+    }
+    if (delivery.typed.empty()) {
+        return ownWindows ? ownWindowsRefusal() : Loc::loc("Another window active, not typed");
+    }
+    return Loc::loc(ownWindows ? "Stopped after “{typed}”: window or menu of this program active"
+                               : "Stopped after “{typed}”: another window active",
+                    {{"typed", delivery.typed}});
 }
 
 void KeystrokeTyper::after(std::int64_t ms, std::function<void()> then)

@@ -48,21 +48,24 @@ public:
 
     // Refuses (typing paused, no permission to post events, secure input on, the keyboard
     // with this program's own windows or menus, an application in front that the profile
-    // does not allow), else renders the template, waits up to 50 x 20 ms for the user to
-    // let go of modifier keys, and types or pastes. Should the keyboard move to this
-    // program's own windows or menus meanwhile, it stops before the next keys with that
-    // refusal.
+    // does not allow), else notes the window that has the keyboard, renders the template,
+    // waits up to 50 x 20 ms for the user to let go of modifier keys, and types or pastes.
+    // A reading goes into that one window or stops: should the keyboard move to this
+    // program's own windows or menus, or to any other window, before the next keys, it
+    // stops there, and the reason names what had gone out already, since that is left in
+    // the field and the next reading would run into it.
     void emit(const Reading& reading, const DeviceProfile& profile, std::int64_t counter, Done done) override;
 
     // Key events: text in chunks of at most 20 UTF-16 units, each followed by a pause of
     // delayMs when it is positive; keys pressed one by one, each followed by a pause of
-    // delayMs but at least 5 ms when delayMs is positive. Right before each chunk and key,
-    // stops with the refusal when this program's own windows or menus have the keyboard.
+    // delayMs but at least 5 ms when delayMs is positive. Into the window that has the
+    // keyboard now, stopping as emit() does.
     void type(const std::vector<OutputToken>& tokens, std::int64_t delayMs, Done done);
 
     // Each text through the clipboard and the paste shortcut, followed by 80 ms; keys as key
     // events followed by delayMs when positive; 150 ms at the end, then the clipboard's
-    // former contents are put back. Stops as type() does, and puts the clipboard back then.
+    // former contents are put back. Stops as type() does (a text counts as gone out once
+    // its shortcut is pressed), and puts the clipboard back then.
     void paste(const std::vector<OutputToken>& tokens, std::int64_t delayMs, Done done);
 
     // Text as consecutive chunks of at most 20 UTF-16 units; a chunk never ends between the
@@ -75,6 +78,17 @@ private:
         std::int64_t pauseMs = 0; // after the action; none when not positive
         // Sends keys to whatever has the keyboard at that moment.
         bool sendsKeys = false;
+        // What the keys put into the field, as the Output tab's preview shows it.
+        std::string preview;
+    };
+    // One reading on its way.
+    struct Delivery {
+        std::vector<Step> steps;
+        std::size_t next = 0;
+        // The window that had the keyboard when the reading set out.
+        std::uint64_t window = 0;
+        // The previews of the steps that have sent their keys.
+        std::string typed;
     };
     struct State {
         TaskHandle pause;
@@ -85,8 +99,14 @@ private:
     std::optional<std::string> refusal(const TypingOutput& typing);
     // The device's template, cut once and again only when the profile's template changes.
     const OutputTemplate& templateFor(const DeviceProfile& profile, const TypingOutput& typing);
+    std::vector<Step> typeSteps(const std::vector<OutputToken>& tokens, std::int64_t delayMs);
+    std::vector<Step> pasteSteps(const std::vector<OutputToken>& tokens, std::int64_t delayMs);
+    // Bound for the window that has the keyboard now.
+    std::shared_ptr<Delivery> newDelivery(std::vector<Step> steps);
     void waitForModifiers(int reads, std::function<void()> then);
-    void run(std::shared_ptr<std::vector<Step>> steps, std::size_t next, Done done);
+    void run(std::shared_ptr<Delivery> delivery, Done done);
+    // Why the next keys must not go out: the keyboard is no longer where the reading began.
+    std::optional<std::string> stop(const Delivery& delivery);
     void restoreClipboard();
     void after(std::int64_t ms, std::function<void()> then);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ public:
 
     // The identifier of the application in front; absent when there is none or it has none.
     virtual std::optional<std::string> frontmostApplication() = 0;
+
+    // The top-level window that typed keys go to at this moment, 0 when they go nowhere; a
+    // value only compared with an earlier one. Moving between the fields of one window (a
+    // Tab in a form) keeps it, so a change means that the keys would reach another window.
+    virtual std::uint64_t keyboardWindow() = 0;
 
     // Types the characters of text (UTF-16; a caller never splits a surrogate pair) as key
     // presses that carry none of the user's modifiers.

@@ -57,21 +57,35 @@ std::optional<std::string> stringValue(Display* display, Window window, Atom nam
     return std::string(reinterpret_cast<const char*>(value.data.get()), value.count);
 }
 
-std::optional<Window> parentWindow(Display* display, Window window)
+struct TreeLinks {
+    Window root = None;
+    Window parent = None;
+
+    bool topLevel() const { return parent == None || parent == root; }
+};
+
+// Nothing when the window is gone.
+std::optional<TreeLinks> treeLinks(Display* display, Window window)
 {
-    Window root = None, parent = None;
+    TreeLinks links;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) {
+    if (!XQueryTree(display, window, &links.root, &links.parent, &children, &count)) {
         return std::nullopt;
     }
     if (children) {
         XFree(children);
     }
-    if (parent == None || parent == root) {
+    return links;
+}
+
+std::optional<Window> parentWindow(Display* display, Window window)
+{
+    const auto links = treeLinks(display, window);
+    if (!links || links->topLevel()) {
         return std::nullopt;
     }
-    return parent;
+    return links->parent;
 }
 
 } // namespace
@@ -105,6 +119,27 @@ std::optional<std::string> X11Focus::activeWindowClass()
         return std::nullopt;
     }
     return identifier;
+}
+
+Window X11Focus::keyboardTopLevel()
+{
+    X11ErrorTrap trap(display_);
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(display_, &focus, &revertTo);
+    if (focus == None || focus == PointerRoot) {
+        return focus;
+    }
+    for (Window current = focus;;) {
+        const auto links = treeLinks(display_, current);
+        if (!links) {
+            return None;
+        }
+        if (links->topLevel()) {
+            return current;
+        }
+        current = links->parent;
+    }
 }
 
 bool X11Focus::focusMadeByThisProcess()

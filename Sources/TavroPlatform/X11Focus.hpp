@@ -24,6 +24,12 @@ public:
     // no window is named or it has no class.
     std::optional<std::string> activeWindowClass();
 
+    // The window just below the root that holds the window with the keyboard focus: the
+    // top-level window, or the frame a window manager put around it. Keys that move between
+    // the fields of one window keep it. None and PointerRoot (keys go to whatever lies under
+    // the pointer) as the server gives them.
+    Window keyboardTopLevel();
+
     // Whether the window with the keyboard focus, or the top-level window it lies in, was
     // made by this process: it names this process and this host (_NET_WM_PID with
     // WM_CLIENT_MACHINE). Qt's windows carry both, and so do those that a desktop theme's

@@ -245,6 +245,12 @@ std::optional<std::string> X11Keyboard::frontmostApplication()
     return state_->focus ? state_->focus->activeWindowClass() : std::nullopt;
 }
 
+std::uint64_t X11Keyboard::keyboardWindow()
+{
+    state_->open();
+    return state_->focus ? state_->focus->keyboardTopLevel() : None;
+}
+
 void X11Keyboard::typeText(std::u16string_view text) { state_->enqueue(keysymsForText(text), false); }
 
 void X11Keyboard::pressKey(KeyboardKey key) { state_->enqueue({keysymForKey(key)}, false); }

@@ -38,6 +38,8 @@ public:
     bool modifiersHeld() override;
     // The WM_CLASS class of the window that _NET_ACTIVE_WINDOW names.
     std::optional<std::string> frontmostApplication() override;
+    // The window just below the root that holds the focus window; see X11Focus.
+    std::uint64_t keyboardWindow() override;
     void typeText(std::u16string_view text) override;
     void pressKey(KeyboardKey key) override;
     void pressPasteChord() override;

@@ -98,6 +98,8 @@ TEST(LocLookup, KeysWithSpecialCharactersHaveGermanRows)
         " \u2013 Monitor",
         " \u2192 output",
         "\u26A0\uFE0E Typing needs an X display with XTEST\u2026",
+        "Stopped after \u201C{typed}\u201D: window or menu of this program active",
+        "Stopped after \u201C{typed}\u201D: another window active",
         "e.g. SIR\\r\\n",
         "Send command, e.g. SI\\r\\n or <ESC>P",
         "Notation: \\r \\n \\t, <CR> <LF> <STX> <ETX> <ESC>, \\xHH",

@@ -4,6 +4,7 @@
 #include "TavroPlatform/Pasteboard.hpp"
 #include "TavroPlatform/ScriptRunner.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct NoKeyboard : KeyboardEvents {
     bool secureInputEnabled() override { return false; }
     bool modifiersHeld() override { return false; }
     std::optional<std::string> frontmostApplication() override { return std::nullopt; }
+    std::uint64_t keyboardWindow() override { return 0; }
     void typeText(std::u16string_view) override {}
     void pressKey(KeyboardKey) override {}
     void pressPasteChord() override {}

@@ -7,6 +7,7 @@
 
 #include <unicode/unistr.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ public:
     int heldForReads = 0; // the first this many reads see a modifier held
     int modifierReads = 0;
     int frontmostAsks = 0;
+    // The window that has the keyboard, asked anew each time.
+    std::function<std::uint64_t()> window = [] { return std::uint64_t(0x2a0000f); };
 
     bool mayPostEvents() override { return permission; }
     bool secureInputEnabled() override { return secure; }
@@ -60,6 +63,7 @@ public:
         ++frontmostAsks;
         return frontmost;
     }
+    std::uint64_t keyboardWindow() override { return window(); }
     void typeText(std::u16string_view text) override
     {
         recorder_.add("text[" + std::to_string(text.size()) + "] " + utf8(text));
@@ -332,11 +336,11 @@ TEST_F(TyperTest, EachDeviceTypesItsCurrentTemplate)
 
 TEST_F(TyperTest, EmptyTextTokenSendsNothing)
 {
-    bool finished = false;
+    std::optional<std::string> reason = "not finished";
     typer->type({OutputToken::Text{""}, OutputToken::Key{SpecialKey::tab}}, 3,
-                [&](std::optional<std::string>) { finished = true; });
+                [&](std::optional<std::string> r) { reason = std::move(r); });
     recorder.loop.advance(std::chrono::seconds(1));
-    EXPECT_TRUE(finished);
+    EXPECT_EQ(reason, std::nullopt);
     EXPECT_EQ(recorder.log, (Log{"0 key tab"}));
 }
 
@@ -371,20 +375,41 @@ TEST_F(TyperTest, WaitsForModifiersToBeLetGo)
     }
 }
 
-// The keyboard moves to this program's own window while a reading is on its way: during
-// the wait for the modifiers, or between two chunks. No key goes there.
-TEST_F(TyperTest, StopsBeforeTheNextKeysWhenTheKeyboardMovesToItsOwnWindow)
+// The keyboard moves while a reading is on its way: during the wait for the modifiers, or
+// between two chunks. No key follows it, and the reason tells what is left in the field.
+TEST_F(TyperTest, StopsWhereTheKeyboardLeavesTheWindowTheReadingBeganIn)
 {
+    const std::string ownWindow = "Stopped after \u201C{typed}\u201D: window or menu of this program active";
+    const std::string otherWindow = "Stopped after \u201C{typed}\u201D: another window active";
+    const auto stoppedAfter = [](const std::string& key, const char* typed) {
+        return Loc::loc(key, {{"typed", typed}});
+    };
     const struct {
         const char* title;
+        bool toOwnWindow; // else to another program's window
         TypingMethod method;
         std::size_t movesAfterEntries; // of the log; 0: during the modifier wait
         Log expected;
+        std::string reason;
         std::int64_t doneAt;
     } cases[] = {
-        {"between two chunks", TypingMethod::unicodeEvents, 1, {"0 text[5] 12.50"}, 2},
-        {"between a paste and a key", TypingMethod::paste, 3, {"0 save", "0 set 12.50", "0 paste", "80 restore 1"}, 80},
-        {"during the modifier wait", TypingMethod::unicodeEvents, 0, {}, 1000},
+        {"ours, between two chunks", true, TypingMethod::unicodeEvents, 1, {"0 text[5] 12.50"},
+         stoppedAfter(ownWindow, "12.50"), 2},
+        {"ours, between a paste and a key", true, TypingMethod::paste, 3,
+         {"0 save", "0 set 12.50", "0 paste", "80 restore 1"}, stoppedAfter(ownWindow, "12.50"), 80},
+        {"ours, during the modifier wait", true, TypingMethod::unicodeEvents, 0, {},
+         Loc::loc("Window or menu of this program active, not typed"), 1000},
+        {"another, between two chunks", false, TypingMethod::unicodeEvents, 1, {"0 text[5] 12.50"},
+         stoppedAfter(otherWindow, "12.50"), 2},
+        {"another, after a key", false, TypingMethod::unicodeEvents, 2, {"0 text[5] 12.50", "2 key tab"},
+         stoppedAfter(otherWindow, "12.50\u21E5"), 7},
+        {"another, between a paste and a key", false, TypingMethod::paste, 3,
+         {"0 save", "0 set 12.50", "0 paste", "80 restore 1"}, stoppedAfter(otherWindow, "12.50"), 80},
+        {"another, after a paste and a key", false, TypingMethod::paste, 4,
+         {"0 save", "0 set 12.50", "0 paste", "80 key tab", "82 restore 1"}, stoppedAfter(otherWindow, "12.50\u21E5"),
+         82},
+        {"another, during the modifier wait", false, TypingMethod::unicodeEvents, 0, {},
+         Loc::loc("Another window active, not typed"), 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -396,11 +421,12 @@ TEST_F(TyperTest, StopsBeforeTheNextKeysWhenTheKeyboardMovesToItsOwnWindow)
         if (c.movesAfterEntries == 0) {
             fakeKeyboard.heldForReads = 1000;
         }
-        const auto ownWindowsHaveKeyboard = [&] {
-            return c.movesAfterEntries == 0 ? fakeKeyboard.modifierReads >= 3
-                                            : local.log.size() >= c.movesAfterEntries;
+        const auto moved = [&] {
+            return c.movesAfterEntries == 0 ? fakeKeyboard.modifierReads >= 3 : local.log.size() >= c.movesAfterEntries;
         };
-        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard, ownWindowsHaveKeyboard);
+        // Our own window is a window of its own too.
+        fakeKeyboard.window = [&] { return moved() ? std::uint64_t(0x3c00007) : std::uint64_t(0x2a0000f); };
+        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard, [&] { return c.toOwnWindow && moved(); });
         int calls = 0;
         std::optional<std::string> reason;
         std::int64_t finishedAt = -1;
@@ -413,7 +439,7 @@ TEST_F(TyperTest, StopsBeforeTheNextKeysWhenTheKeyboardMovesToItsOwnWindow)
                         });
         local.loop.advance(std::chrono::seconds(2));
         EXPECT_EQ(calls, 1);
-        EXPECT_EQ(reason, Loc::loc("Window or menu of this program active, not typed"));
+        EXPECT_EQ(reason, c.reason);
         EXPECT_EQ(local.log, c.expected);
         EXPECT_EQ(finishedAt, c.doneAt);
         EXPECT_EQ(fakePasteboard.items, saved);

@@ -2,6 +2,7 @@
 #include "TextFieldWindow.hpp"
 #include "Support/XvfbApplication.hpp"
 
+#include "TavroCore/Loc.hpp"
 #include "TavroOutput/KeystrokeTyper.hpp"
 #include "TavroPlatform/X11Keyboard.hpp"
 #include "TavroPlatformQt/QtMainLoop.hpp"
@@ -12,12 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include "OtherClientWindow.hpp"
 #include "TavroPlatform/X11Keymap.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -286,6 +290,68 @@ TEST_F(XTyping, DesktopState)
     XDestroyWindow(probe, calc);
     XDeleteProperty(probe, root, active);
     XSync(probe, False);
+}
+
+// Focus that moves between the fields of one window stays with that window; another
+// top-level window, or a window manager's frame around one, is another window.
+TEST_F(XTyping, KeyboardWindowIsTheWindowBelowTheRootThatHoldsTheFocus)
+{
+    const Window root = DefaultRootWindow(probe);
+    const auto shown = [&](Window parent) {
+        const Window made = XCreateSimpleWindow(probe, parent, 0, 0, 50, 50, 0, 0, 0);
+        XMapWindow(probe, made);
+        return made;
+    };
+    const Window form = shown(root);
+    const Window firstField = shown(form);
+    const Window secondField = shown(form);
+    const Window other = shown(root);
+    const Window frame = shown(root);
+    const Window framedField = shown(shown(frame));
+    const struct {
+        const char* title;
+        Window focus;
+        Window expected;
+    } cases[] = {
+        {"a field of a form", firstField, form},
+        {"another field of the same form", secondField, form},
+        {"the form itself", form, form},
+        {"another top-level window", other, other},
+        {"a field of a window in a frame", framedField, frame},
+        {"no focus", None, None},
+        {"keys to whatever is under the pointer", PointerRoot, PointerRoot},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        XSetInputFocus(probe, c.focus, RevertToNone, CurrentTime);
+        XSync(probe, False);
+        EXPECT_EQ(keyboard->keyboardWindow(), c.expected);
+    }
+    for (const Window window : {form, other, frame}) {
+        XDestroyWindow(probe, window);
+    }
+    XSetInputFocus(probe, PointerRoot, RevertToNone, CurrentTime);
+    XSync(probe, False);
+}
+
+// The focus moves to another program's window after the first part of a reading: the rest
+// stays back, and the reason says what the field holds.
+TEST_F(XTyping, AReadingIsNeverSplitOverTwoWindows)
+{
+    OtherClientWindow other(desktop->server().display(), ::getppid());
+    ASSERT_TRUE(other.connected());
+    window->onPress([&](const TextFieldWindow::Press&) {
+        if (window->presses().size() == 5) { // "12.34" has arrived
+            other.focus();
+        }
+    });
+    // Time enough for the first part to arrive before the next keys would go out.
+    EXPECT_EQ(emitAndWait(reading("12.34"), profile({.template_ = "{value}{tab}{value}", .perChunkDelayMs = 500})),
+              Loc::loc("Stopped after \u201C{typed}\u201D: another window active", {{"typed", "12.34"}}));
+    runEventsFor(300);
+    EXPECT_EQ(window->text().toStdString(), "12.34");
+    EXPECT_EQ(other.typed(), "");
+    window->onPress({});
 }
 
 } // namespace
