@@ -1,10 +1,15 @@
 #include "Support/TempFolder.hpp"
+#include "TavroApp/TerminationSignals.hpp"
 #include "TavroApp/Widgets/DesktopOpener.hpp"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <csignal>
 #include <optional>
 #include <string>
 
@@ -69,6 +74,31 @@ TEST(DesktopOpener, HandsOverAbsolutePaths)
     openWithDesktop("--help", [&](bool) { finished = true; }, QString::fromStdString(program.string()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
     EXPECT_EQ(test::readText(program.string() + ".path"), (std::filesystem::current_path() / "--help").string());
+}
+
+// The program blocks the termination signals, which it reads from a signalfd, and may ignore
+// others. What it opens must not inherit either: the opener hands them on to the file
+// manager or editor it starts (bash does, where it is /bin/sh), which would then ignore
+// Ctrl+C, SIGTERM and the SIGHUP at logout. The stub notes what its own child inherited.
+TEST(DesktopOpener, OpenerStartsWithNoSignalBlockedOrIgnored)
+{
+    const test::TempFolder folder("tavro-opener");
+    const auto program = folder / "recording-opener";
+    test::writeText(program, "#!/bin/bash\ngrep -E '^Sig(Blk|Ign):' /proc/self/status > \"$0.signals\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+    sigset_t before;
+    pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    TerminationSignals::block();
+    const auto userHandler = std::signal(SIGUSR1, SIG_IGN);
+    bool finished = false;
+    openWithDesktop(folder.path(), [&](bool) { finished = true; }, QString::fromStdString(program.string()));
+    const bool ended = QTest::qWaitFor([&] { return finished; }, 10000);
+    std::signal(SIGUSR1, userHandler);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(test::readText(program.string() + ".signals"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
 } // namespace
