@@ -3,6 +3,7 @@
 #include "TavroPlatform/OwnedFd.hpp"
 
 #include <fcntl.h>
+#include <linux/major.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -72,6 +73,35 @@ bool isProcessFolder(const std::filesystem::path& folder)
     return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// Pseudo-terminals are numbered per devpts instance: a container's may carry ours.
+// Every other terminal's number names the one device.
+bool isNumberedPerDevpts(dev_t device)
+{
+    const unsigned deviceMajor = major(device);
+    return deviceMajor >= UNIX98_PTY_SLAVE_MAJOR && deviceMajor < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT;
+}
+
+// Whether the process has this very terminal open: the devpts it lives on tells ours from
+// another with the same number, whatever the process sees at /dev/pts now. A session that
+// has its terminal open nowhere neither reads nor writes it.
+bool holdsTerminal(const std::filesystem::path& processFolder, const struct stat& terminal)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(processFolder / "fd", error), end; !error && entry != end;
+         entry.increment(error)) {
+        struct statx target {};
+        // Cached attributes only: a file on a network share that stopped answering must
+        // not hold up the opening.
+        if (::statx(AT_FDCWD, entry->path().c_str(), AT_STATX_DONT_SYNC, STATX_TYPE, &target) == 0
+            && S_ISCHR(target.stx_mode)
+            && makedev(target.stx_rdev_major, target.stx_rdev_minor) == terminal.st_rdev
+            && makedev(target.stx_dev_major, target.stx_dev_minor) == terminal.st_dev) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool isOtherSessionsTerminal(int fd)
@@ -93,7 +123,10 @@ bool isOtherSessionsTerminal(int fd)
         }
         // tty_nr has the kernel's encoding of device numbers, which major() and minor() read.
         const auto device = static_cast<dev_t>(static_cast<std::uint32_t>(process->device));
-        if (major(device) == major(status.st_rdev) && minor(device) == minor(status.st_rdev)) {
+        if (major(device) != major(status.st_rdev) || minor(device) != minor(status.st_rdev)) {
+            continue;
+        }
+        if (!isNumberedPerDevpts(status.st_rdev) || holdsTerminal(entry->path(), status)) {
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #include "TavroPlatform/SystemError.hpp"
 #include "TavroSerial/SerialPort.hpp"
 
+#include "ContainerSession.hpp"
 #include "ExactLineSpeed.hpp"
 #include "Support/PseudoTerminal.hpp"
 #include "SourceStateText.hpp"
@@ -28,6 +29,7 @@ namespace tavro {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ContainerSession;
 using test::PseudoTerminal;
 using test::describe;
 
@@ -221,6 +223,40 @@ TEST(SerialPort, LineThatIsAnotherSessionsTerminalIsRefusedUntilThatSessionEnds)
     ASSERT_TRUE(next.waitForEvents(2));
     EXPECT_EQ(next.events(), (std::vector<std::string>{"connecting", "connected"}));
     port->stop();
+}
+
+// A container's pseudo-terminals are numbered in a devpts of their own, so one of them
+// may carry the number of our line without being it. A shell that entered a container
+// from our line, on the other hand, still has our line, though it no longer sees it.
+TEST(SerialPort, ContainersSessionHoldsTheLineOnlyWhenItsTerminalIsThisLine)
+{
+    struct Case {
+        ContainerSession::Terminal terminal;
+        bool refused;
+    };
+    const Case cases[] = {
+        {ContainerSession::Terminal::containersWithTheSameNumber, false},
+        {ContainerSession::Terminal::given, true},
+    };
+    for (const auto& c : cases) {
+        PseudoTerminal pty;
+        SCOPED_TRACE(c.refused ? "our line" : "the container's line with the same number");
+        const ContainerSession container(pty.path(), c.terminal);
+        if (container.unsupported()) {
+            GTEST_SKIP() << "needs a mount namespace with a devpts of its own: " << container.failure();
+        }
+        ASSERT_EQ(container.failure(), "");
+
+        const auto port = SerialPort::create(pty.path(), {});
+        Recorder recorder;
+        recorder.start(*port);
+        ASSERT_TRUE(recorder.waitForEvents(2));
+        port->stop();
+        const std::string outcome = c.refused
+            ? "failed: " + Loc::loc("{path} is in use as another program's terminal", {{"path", pty.path()}})
+            : "connected";
+        EXPECT_EQ(recorder.events(), (std::vector<std::string>{"connecting", outcome}));
+    }
 }
 
 // The pseudo-terminal driver always keeps eight data bits without parity, so data bits
