@@ -86,7 +86,7 @@ CSVLogger::CSVLogger(MainLoop& loop, std::function<UserFolders()> userFolders)
 
 CSVLogger::~CSVLogger()
 {
-    state_->retry.cancel();
+    retry_.cancel();
 }
 
 std::string CSVLogger::name() const
@@ -112,30 +112,26 @@ void CSVLogger::emit(const Reading& reading, const DeviceProfile& profile, std::
             return;
         }
     }
-    auto row = std::make_shared<const Row>(
-        Row{.file = fileURL(folder, profile.name.str(), csv->filePerDay, reading.receivedAt),
-            .lines = line(reading, csv->decimalSeparator)});
-    append(std::move(row), lockRetries, std::move(done));
+    append({.file = fileURL(folder, profile.name.str(), csv->filePerDay, reading.receivedAt),
+            .lines = line(reading, csv->decimalSeparator)},
+           lockRetries, std::move(done));
 }
 
-void CSVLogger::append(std::shared_ptr<const Row> row, int retriesLeft, Done done)
+void CSVLogger::append(Row row, int retriesLeft, Done done)
 {
-    const CSVRowAttempt attempt = tryAppendCSVRow(row->file, row->lines.header, row->lines.row);
+    const CSVRowAttempt attempt = tryAppendCSVRow(row.file, row.lines.header, row.lines.row);
     if (!attempt.lockHeldElsewhere) {
         done(attempt.failure);
         return;
     }
     if (retriesLeft == 0) {
-        done(fileErrorText("Could not write {path}", row->file, Loc::loc("another program holds its lock")));
+        done(fileErrorText("Could not write {path}", row.file, Loc::loc("another program holds its lock")));
         return;
     }
-    // Held weakly: a logger destroyed meanwhile must not be touched afterwards.
-    state_->retry = loop_.postAfter(lockRetryPause, [this, weak = std::weak_ptr<State>(state_), row = std::move(row),
-                                                     retriesLeft, done = std::move(done)]() mutable {
-        if (!weak.expired()) {
-            append(std::move(row), retriesLeft - 1, std::move(done));
-        }
-    });
+    retry_ = loop_.postAfter(lockRetryPause,
+                             [this, row = std::move(row), retriesLeft, done = std::move(done)]() mutable {
+                                 append(std::move(row), retriesLeft - 1, std::move(done));
+                             });
 }
 
 std::filesystem::path CSVLogger::defaultFolder(const UserFolders& folders)

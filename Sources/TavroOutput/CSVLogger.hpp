@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace tavro {
@@ -73,15 +72,13 @@ private:
         std::filesystem::path file;
         Lines lines;
     };
-    struct State {
-        TaskHandle retry;
-    };
 
-    void append(std::shared_ptr<const Row> row, int retriesLeft, Done done);
+    void append(Row row, int retriesLeft, Done done);
 
     MainLoop& loop_;
     std::function<UserFolders()> userFolders_;
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+    // The next try of a row whose lock another program holds; cancelled with the logger.
+    TaskHandle retry_;
 };
 
 } // namespace tavro

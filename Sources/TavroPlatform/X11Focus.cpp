@@ -79,6 +79,16 @@ std::optional<TreeLinks> treeLinks(Display* display, Window window)
     return links;
 }
 
+// The window that typed keys go to, but for grabs; None when they go nowhere, PointerRoot
+// when they go to whatever window is under the pointer.
+Window inputFocus(Display* display)
+{
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    return focus;
+}
+
 std::optional<Window> parentWindow(Display* display, Window window)
 {
     const auto links = treeLinks(display, window);
@@ -124,9 +134,7 @@ std::optional<std::string> X11Focus::activeWindowClass()
 Window X11Focus::keyboardTopLevel()
 {
     X11ErrorTrap trap(display_);
-    Window focus = None;
-    int revertTo = 0;
-    XGetInputFocus(display_, &focus, &revertTo);
+    const Window focus = inputFocus(display_);
     if (focus == None || focus == PointerRoot) {
         return focus;
     }
@@ -145,11 +153,7 @@ Window X11Focus::keyboardTopLevel()
 bool X11Focus::focusMadeByThisProcess()
 {
     X11ErrorTrap trap(display_);
-    // The window that typed keys go to, but for grabs; none when they go nowhere or to
-    // whatever window is under the pointer.
-    Window focus = None;
-    int revertTo = 0;
-    XGetInputFocus(display_, &focus, &revertTo);
+    const Window focus = inputFocus(display_);
     if (focus == None || focus == PointerRoot) {
         return false;
     }
