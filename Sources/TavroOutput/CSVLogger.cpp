@@ -121,10 +121,13 @@ void CSVLogger::append(Row row, int retriesLeft, Done done)
 {
     const CSVRowAttempt attempt = tryAppendCSVRow(row.file, row.lines.header, row.lines.row);
     if (!attempt.lockHeldElsewhere) {
+        heldElsewhere_.erase(row.file);
         done(attempt.failure);
         return;
     }
-    if (retriesLeft == 0) {
+    // A holder that outlasted one wait is waited for no more, until it lets go.
+    if (retriesLeft == 0 || heldElsewhere_.contains(row.file)) {
+        heldElsewhere_.insert(row.file);
         done(fileErrorText("Could not write {path}", row.file, Loc::loc("another program holds its lock")));
         return;
     }

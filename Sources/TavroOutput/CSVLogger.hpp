@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace tavro {
@@ -17,7 +18,9 @@ namespace tavro {
 // one file per device, or per device and local day. Each row opens, appends to and closes
 // the file; nothing is held or cached between rows, and a file is never truncated. Runs on
 // the main thread, which never waits for a file's lock: a lock that another program holds
-// is asked for again on the loop's timer for a short while, and then the row fails.
+// is asked for again on the loop's timer for a short while, and then the row fails. Later
+// rows for that file then fail at once, without the wait, until a try gets its lock, so
+// that the readings of every device behind them never queue up for the lock's holder.
 class CSVLogger final : public OutputSink {
 public:
     // The copies of this program hold a file's lock for a few milliseconds per row.
@@ -47,7 +50,7 @@ public:
     // Creates the folder and the file as needed and appends the reading's row. The reason
     // of a failure names what could not be done, with the path and the system's error text,
     // or that another program holds the file's lock. done comes at once unless the lock is
-    // held, and then within lockRetries pauses.
+    // held, and then within lockRetries pauses the first time.
     void emit(const Reading& reading, const DeviceProfile& profile, std::int64_t counter, Done done) override;
 
     // "qx Tavro" in the Documents folder. Only names the folder; creates nothing.
@@ -79,6 +82,8 @@ private:
     std::function<UserFolders()> userFolders_;
     // The next try of a row whose lock another program holds; cancelled with the logger.
     TaskHandle retry_;
+    // Files whose lock another program held when their last row gave up waiting for it.
+    std::set<std::filesystem::path> heldElsewhere_;
 };
 
 } // namespace tavro

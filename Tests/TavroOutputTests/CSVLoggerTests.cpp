@@ -429,7 +429,8 @@ TEST_F(CSVLoggerFiles, RowsOfAnotherWriterStayWhileThisOnesWritesFail)
 
 // Another program holds the file's lock (a user's flock, or an office suite with the file
 // open on a network file system): the main loop goes on meanwhile, the row fails after a
-// short while with that reason, and once the lock is released rows are written again.
+// short while with that reason, later rows fail without the wait, and once the lock is
+// released rows are written again.
 TEST_F(CSVLoggerFiles, AnotherProgramsLockNeverHoldsUpTheMainLoop)
 {
     const auto file = root_ / "Scale.csv";
@@ -445,14 +446,35 @@ TEST_F(CSVLoggerFiles, AnotherProgramsLockNeverHoldsUpTheMainLoop)
     EXPECT_EQ(pending->calls, 0);
 
     loop_.advance(1s);
+    const std::string held = "Could not write “" + file.string() + "”: another program holds its lock";
     EXPECT_EQ(pending->calls, 1);
-    EXPECT_EQ(pending->result, "Could not write “" + file.string() + "”: another program holds its lock");
+    EXPECT_EQ(pending->result, held);
     EXPECT_EQ(pending->at, CSVLogger::lockRetries * CSVLogger::lockRetryPause.count());
+    EXPECT_EQ(readText(file), before);
+
+    // The holder outlasted one wait: the rows behind it fail at once, so that no reading of
+    // any device queues up behind them, and rows for other files go on.
+    for (int reading = 0; reading < 100; ++reading) {
+        EXPECT_EQ(emit(profile(root_.string()), numeric("14")), held);
+    }
+    DeviceProfile other = profile(root_.string());
+    other.name = "Scanner";
+    EXPECT_EQ(emit(other), std::nullopt);
     EXPECT_EQ(readText(file), before);
 
     holder.release();
     EXPECT_EQ(emit(profile(root_.string()), numeric("13")), std::nullopt);
     EXPECT_EQ(readText(file), before + row(numeric("13")));
+
+    // Once the lock was got again, a lock held later is waited for as before.
+    ForeignLockHolder again(file);
+    const auto waiting = emitLater(profile(root_.string()));
+    loop_.advance(100ms);
+    EXPECT_EQ(waiting->calls, 0);
+    again.release();
+    loop_.advance(1s);
+    EXPECT_EQ(waiting->result, std::nullopt);
+    EXPECT_EQ(readText(file), before + row(numeric("13")) + row(numeric("12.50")));
 }
 
 // Another copy of this program holds the lock for a moment; when it removes the file
