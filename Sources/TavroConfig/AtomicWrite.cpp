@@ -136,12 +136,25 @@ void syncFolder(const std::filesystem::path& folder)
     }
 }
 
+// Opened for writing, as the lock on a network file system is a POSIX write lock, which a
+// descriptor open for reading only cannot take. A save gives its temporary file the
+// configuration's mode before the rename, so a crash in between leaves one that may refuse
+// writing; opened for reading, it still takes the local lock.
+OwnedFd openToLock(const std::filesystem::path& path)
+{
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    OwnedFd file(::open(path.c_str(), O_WRONLY | flags));
+    if (!file.isOpen() && errno == EACCES) {
+        file = OwnedFd(::open(path.c_str(), O_RDONLY | flags));
+    }
+    return file;
+}
+
 // Removes a temporary file that no save holds any more. Only a plain file is one of ours; a
-// folder or a link of that name is not. Opened for writing, as the lock on a network file
-// system is a POSIX write lock, which a descriptor open for reading only cannot take.
+// folder or a link of that name is not.
 void removeUnlessInUse(const std::filesystem::path& path)
 {
-    const OwnedFd file(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const OwnedFd file = openToLock(path);
     struct stat status {};
     if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return;

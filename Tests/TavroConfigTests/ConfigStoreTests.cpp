@@ -11,7 +11,9 @@
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -424,6 +426,38 @@ TEST_F(ConfigStoreTest, LoadLeavesATemporaryFileThatAnotherProcessHolds)
             ::close(end);
         }
     }
+}
+
+// Takes from this process the right to write a file whatever its mode, which root has and
+// the users this program runs for have not.
+bool heedFileModes()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, capabilities) != 0) {
+        return false;
+    }
+    capabilities[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+    return ::syscall(SYS_capset, &header, capabilities) == 0;
+}
+
+// A save gives its temporary file the configuration's mode before the rename: a crash in
+// between leaves a read-only file, which the clean-up removes all the same.
+TEST_F(ConfigStoreTest, LoadRemovesAReadOnlyLeftover)
+{
+    const auto leftover = folder / ".config.json.0A1B2C3D.tmp";
+    writeText(leftover, "{\"devices\": [");
+    using std::filesystem::perms;
+    std::filesystem::permissions(leftover, perms::owner_read | perms::group_read | perms::others_read);
+    EXPECT_EXIT(
+        {
+            if (!heedFileModes() || ::open(leftover.c_str(), O_WRONLY) >= 0) {
+                std::_Exit(2);
+            }
+            ConfigStore(url, hooks()).load();
+            std::_Exit(std::filesystem::exists(leftover) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ConfigStoreTest, FailedSaveNamesThePathAndReasonAndLeavesNothingBehind)
