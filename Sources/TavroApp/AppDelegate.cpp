@@ -2,10 +2,12 @@
 
 #include "TavroApp/Monitor/MonitorView.hpp"
 #include "TavroApp/Settings/SettingsView.hpp"
+#include "TavroApp/Widgets/StateIcons.hpp"
 #include "TavroAppModel/AppLog.hpp"
 #include "TavroCore/Loc.hpp"
 #include "TavroPlatform/Environment.hpp"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace tavro {
@@ -28,6 +30,9 @@ AppDelegate::AppDelegate(Platform platform, AppModel::Services services, AppDele
       trayMenuOpening_(std::move(options.trayMenuOpening)),
       trayMenuClosed_(std::move(options.trayMenuClosed))
 {
+    // The tray's weight names the program in title bars, the taskbar and the window switcher
+    // as well; dialogs take it from the application.
+    QApplication::setWindowIcon(StateIcons::tray(Symbol::scalemass));
 }
 
 void AppDelegate::launched()

@@ -2,6 +2,7 @@
 
 #include "Support/PseudoTerminal.hpp"
 #include "TavroApp/AppDelegate.hpp"
+#include "TavroApp/Widgets/StateIcons.hpp"
 #include "TavroAppModel/AppLog.hpp"
 
 #include <QAction>
@@ -134,6 +135,11 @@ TEST_F(AppDelegateTest, EachWindowIsMadeOnceAndKeepsItsSelection)
     delegate->showMonitor(std::nullopt);
     EXPECT_EQ(delegate->monitorWindow(), monitor);
     EXPECT_EQ(delegate->navigation().monitorDevice(), device);
+
+    for (const AppWindow* window : {settings, monitor}) {
+        EXPECT_EQ(window->windowIcon().cacheKey(), StateIcons::tray(Symbol::scalemass).cacheKey())
+            << window->windowTitle().toStdString();
+    }
     delegate->terminate();
 }
 
