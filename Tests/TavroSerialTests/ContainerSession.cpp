@@ -77,7 +77,10 @@ struct Outcome {
         finish(Step::unshareMounts, errno);
     }
     // Private before anything is mounted: the new instance must never reach the host's /dev/pts.
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    // In a chroot (a package build) "/" is no mount point; the new instance then goes on top
+    // of the devpts mounted into it, and that one is made private.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        && (errno != EINVAL || ::mount(nullptr, "/dev/pts", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
         finish(Step::makeMountsPrivate, errno);
     }
     if (::mount("devpts", "/dev/pts", "devpts", 0, "newinstance,ptmxmode=0666") != 0) {
@@ -158,6 +161,9 @@ ContainerSession::ContainerSession(const std::string& path, Terminal terminal)
         failure_ = "fork: " + systemErrorText(forkError);
     } else if (!answered) {
         failure_ = "the container's process ended without an answer";
+    } else if (outcome.step == Step::makeMountsPrivate && outcome.error == EINVAL) {
+        failure_ = "neither / nor /dev/pts is a mount point here (a chroot), so a new devpts would reach the host";
+        unsupported_ = true;
     } else if (outcome.step != Step::ready) {
         failure_ = std::string(stepText(outcome.step)) + ": " + systemErrorText(outcome.error);
         unsupported_ = outcome.error == EPERM

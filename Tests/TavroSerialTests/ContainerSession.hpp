@@ -22,7 +22,8 @@ public:
 
     // Empty once the process holds its terminal; otherwise the step that failed and why.
     const std::string& failure() const { return failure_; }
-    // The failure is that this machine lets us make no mount namespace or no devpts.
+    // The failure is that this machine lets us make no mount namespace or no devpts, or
+    // none that stays apart from the host's mounts.
     bool unsupported() const { return unsupported_; }
 
 private:
