@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace tavro {
 
@@ -91,11 +92,6 @@ std::optional<std::string> KeystrokeTyper::refusal(const TypingOutput& typing)
     if (keyboard_.secureInputEnabled()) {
         return Loc::loc("Password field active, not typed");
     }
-    // A reading typed into the program's own form or menu would fill in its fields or
-    // press its buttons.
-    if (ownWindowsHaveKeyboard_()) {
-        return ownWindowsRefusal();
-    }
     if (!typing.onlyWhenFrontmost.empty()) {
         const Text identifier = keyboard_.frontmostApplication().value_or(std::string());
         if (std::find(typing.onlyWhenFrontmost.begin(), typing.onlyWhenFrontmost.end(), identifier)
@@ -120,10 +116,10 @@ void KeystrokeTyper::emit(const Reading& reading, const DeviceProfile& profile, 
     // Rendered before the modifier wait, so the time placeholders show this moment.
     const auto tokens = templateFor(profile, typing).render(reading, typing.fractionDigits, typing.decimalSeparator,
                                                             counter, clock_());
-    auto delivery = newDelivery(typing.method == TypingMethod::paste ? pasteSteps(tokens, typing.perChunkDelayMs)
-                                                                     : typeSteps(tokens, typing.perChunkDelayMs));
-    waitForModifiers(1, [this, delivery = std::move(delivery), done = std::move(done)]() mutable {
-        run(std::move(delivery), std::move(done));
+    auto steps = typing.method == TypingMethod::paste ? pasteSteps(tokens, typing.perChunkDelayMs)
+                                                      : typeSteps(tokens, typing.perChunkDelayMs);
+    waitForModifiers(1, [this, steps = std::move(steps), done = std::move(done)]() mutable {
+        start(std::move(steps), std::move(done));
     });
 }
 
@@ -167,36 +163,48 @@ std::vector<std::u16string> KeystrokeTyper::chunks(std::u16string_view units)
 
 void KeystrokeTyper::type(const std::vector<OutputToken>& tokens, std::int64_t delayMs, Done done)
 {
-    run(newDelivery(typeSteps(tokens, delayMs)), std::move(done));
+    start(typeSteps(tokens, delayMs), std::move(done));
 }
 
 void KeystrokeTyper::paste(const std::vector<OutputToken>& tokens, std::int64_t delayMs, Done done)
 {
-    run(newDelivery(pasteSteps(tokens, delayMs)), std::move(done));
-}
-
-std::shared_ptr<KeystrokeTyper::Delivery> KeystrokeTyper::newDelivery(std::vector<Step> steps)
-{
-    return std::make_shared<Delivery>(Delivery{.steps = std::move(steps), .window = keyboard_.keyboardWindow()});
+    start(pasteSteps(tokens, delayMs), std::move(done));
 }
 
 std::vector<KeystrokeTyper::Step> KeystrokeTyper::typeSteps(const std::vector<OutputToken>& tokens,
                                                             std::int64_t delayMs)
 {
-    std::vector<Step> steps;
+    // Each input with the pause after it.
+    std::vector<std::pair<Input, std::int64_t>> pieces;
     for (const auto& token : tokens) {
         if (const auto* key = token.key()) {
-            steps.push_back({[this, k = keyboardKey(key->key)] { keyboard_.pressKey(k); },
-                             delayMs > 0 ? std::max(delayMs, minimumKeyPauseMs) : 0, true,
-                             std::string(previewSymbol(key->key))});
+            pieces.push_back({{KeyInput{.kind = KeyInput::Kind::key, .key = keyboardKey(key->key)},
+                               std::string(previewSymbol(key->key))},
+                              delayMs > 0 ? std::max(delayMs, minimumKeyPauseMs) : 0});
         } else if (const auto* text = token.text()) {
             for (auto& chunk : chunks(utf16(text->text.str()))) {
-                std::string preview = utf8(chunk);
-                steps.push_back({[this, chunk = std::move(chunk)] { keyboard_.typeText(chunk); }, delayMs, true,
-                                 std::move(preview)});
+                pieces.push_back({{KeyInput{.text = std::move(chunk)}, {}}, std::max<std::int64_t>(delayMs, 0)});
             }
         }
     }
+    std::int64_t pauses = 0;
+    for (const auto& piece : pieces) {
+        pauses += piece.second;
+    }
+    std::vector<Step> steps;
+    if (pauses > wholeReadingPauseMs) {
+        for (auto& [input, pauseMs] : pieces) {
+            steps.push_back({{}, {std::move(input)}, pauseMs});
+        }
+        return steps;
+    }
+    Step whole;
+    for (auto& [input, pauseMs] : pieces) {
+        input.keys.pauseBefore = std::chrono::milliseconds(whole.pauseMs);
+        whole.inputs.push_back(std::move(input));
+        whole.pauseMs = pauseMs;
+    }
+    steps.push_back(std::move(whole));
     return steps;
 }
 
@@ -207,36 +215,63 @@ std::vector<KeystrokeTyper::Step> KeystrokeTyper::pasteSteps(const std::vector<O
     steps.push_back({[this] { state_->savedClipboard = pasteboard_.contents(); }});
     for (const auto& token : tokens) {
         if (const auto* key = token.key()) {
-            steps.push_back({[this, k = keyboardKey(key->key)] { keyboard_.pressKey(k); }, delayMs, true,
-                             std::string(previewSymbol(key->key))});
+            steps.push_back({{},
+                             {{KeyInput{.kind = KeyInput::Kind::key, .key = keyboardKey(key->key)},
+                               std::string(previewSymbol(key->key))}},
+                             delayMs});
         } else if (const auto* text = token.text()) {
-            steps.push_back({[this, text = text->text.str()] {
-                                 pasteboard_.setText(text);
-                                 keyboard_.pressPasteChord();
-                             },
-                             pastePauseMs, true, text->text.str()});
+            steps.push_back({[this, text = text->text.str()] { pasteboard_.setText(text); },
+                             {{KeyInput{.kind = KeyInput::Kind::pasteChord}, text->text.str()}},
+                             pastePauseMs});
         }
     }
-    steps.push_back({{}, restorePauseMs});
+    steps.push_back({{}, {}, restorePauseMs});
     steps.push_back({[this] { restoreClipboard(); }});
     return steps;
+}
+
+void KeystrokeTyper::start(std::vector<Step> steps, Done done)
+{
+    // The window first: should the keyboard go to one of ours right after, the question
+    // that follows finds it there, and should it go elsewhere, the first keys stay back.
+    const std::uint64_t window = keyboard_.keyboardWindow();
+    // A reading typed into the program's own form or menu would fill in its fields or
+    // press its buttons.
+    if (ownWindowsHaveKeyboard_()) {
+        done(ownWindowsRefusal());
+        return;
+    }
+    run(std::make_shared<Delivery>(Delivery{.steps = std::move(steps), .window = window}), std::move(done));
 }
 
 void KeystrokeTyper::run(std::shared_ptr<Delivery> delivery, Done done)
 {
     while (delivery->next < delivery->steps.size()) {
-        const Step& step = delivery->steps[delivery->next++];
-        if (step.sendsKeys) {
-            if (auto reason = stop(*delivery)) {
+        const Step& step = delivery->steps[delivery->next];
+        if (step.prepare && !delivery->prepared) {
+            step.prepare();
+        }
+        delivery->prepared = true;
+        if (delivery->sentInputs < step.inputs.size()) {
+            const auto keys = unsent(*delivery, step);
+            const KeysSent sent = keyboard_.send(delivery->window, keys);
+            advance(*delivery, step, sent);
+            if (sent.windowLeft) {
                 restoreClipboard();
-                done(std::move(reason));
+                done(stopReason(*delivery));
+                return;
+            }
+            if (delivery->sentInputs < step.inputs.size()) {
+                after(std::max<std::int64_t>(sent.retryAfter.count(), 1), [this, delivery = std::move(delivery), done = std::move(done)]() mutable {
+                    run(std::move(delivery), std::move(done));
+                });
                 return;
             }
         }
-        if (step.action) {
-            step.action();
-        }
-        delivery->typed += step.preview;
+        ++delivery->next;
+        delivery->prepared = false;
+        delivery->sentInputs = 0;
+        delivery->sentUnits = 0;
         if (step.pauseMs > 0) {
             after(step.pauseMs, [this, delivery = std::move(delivery), done = std::move(done)]() mutable {
                 run(std::move(delivery), std::move(done));
@@ -247,15 +282,46 @@ void KeystrokeTyper::run(std::shared_ptr<Delivery> delivery, Done done)
     done(std::nullopt);
 }
 
-std::optional<std::string> KeystrokeTyper::stop(const Delivery& delivery)
+std::vector<KeyInput> KeystrokeTyper::unsent(const Delivery& delivery, const Step& step)
 {
-    // During the wait for the modifiers or a pause, the keyboard may have moved: to one of
-    // this program's windows, where the keys would fill in its form, or to another window,
-    // which would get the rest of a reading that began elsewhere.
-    const bool ownWindows = ownWindowsHaveKeyboard_();
-    if (!ownWindows && keyboard_.keyboardWindow() == delivery.window) {
-        return std::nullopt;
+    std::vector<KeyInput> keys;
+    for (std::size_t index = delivery.sentInputs; index < step.inputs.size(); ++index) {
+        keys.push_back(step.inputs[index].keys);
     }
+    if (delivery.sentUnits > 0) {
+        // The pause before it has passed with its first part.
+        keys.front().text.erase(0, delivery.sentUnits);
+        keys.front().pauseBefore = {};
+    }
+    return keys;
+}
+
+void KeystrokeTyper::advance(Delivery& delivery, const Step& step, const KeysSent& sent)
+{
+    const auto preview = [&](std::size_t index, std::size_t from, std::size_t count) {
+        const Input& input = step.inputs[index];
+        if (input.keys.kind == KeyInput::Kind::text) {
+            delivery.typed += utf8(std::u16string_view(input.keys.text).substr(from, count));
+        } else if (count > 0) {
+            delivery.typed += input.preview;
+        }
+    };
+    for (std::size_t whole = 0; whole < sent.inputs; ++whole) {
+        preview(delivery.sentInputs, delivery.sentUnits, std::u16string::npos);
+        ++delivery.sentInputs;
+        delivery.sentUnits = 0;
+    }
+    if (sent.units > 0 && delivery.sentInputs < step.inputs.size()) {
+        preview(delivery.sentInputs, delivery.sentUnits, sent.units);
+        delivery.sentUnits += sent.units;
+    }
+}
+
+std::string KeystrokeTyper::stopReason(const Delivery& delivery)
+{
+    // Asked only now, once the keyboard has let the server go: this program's windows are
+    // known on another connection, whose questions would wait for that.
+    const bool ownWindows = ownWindowsHaveKeyboard_();
     if (delivery.typed.empty()) {
         return ownWindows ? ownWindowsRefusal() : Loc::loc("Another window active, not typed");
     }

@@ -21,13 +21,26 @@ namespace tavro {
 // Types a reading, rendered through the profile's typing template, into the application in
 // front: as key events carrying the text, or through the clipboard and the paste shortcut
 // with the clipboard put back afterwards. Runs on the main thread; its pauses are timers on
-// the main loop, so the loop keeps running (and the clipboard stays served) meanwhile. The
-// loop, keyboard and pasteboard must outlive the typer.
+// the main loop or kept by the keyboard, so the loop keeps running (and the clipboard stays
+// served) meanwhile. The loop, keyboard and pasteboard must outlive the typer.
+//
+// A reading goes into the one window that has the keyboard when its first key goes out,
+// or stops: each step of keys goes out only while that window has the keyboard, in one
+// send that no other program can come between. Typed readings whose pauses add up to no
+// more than wholeReadingPauseMs go out whole in one such step, so that a window change
+// during them takes effect after them. Pastes (the target fetches each text from the
+// clipboard in between), longer pauses and keys waiting for a spare keycode go step by
+// step; a stop part-way names what had gone out, since that is left in the field and the
+// next reading would run into it.
 class KeystrokeTyper final : public OutputSink {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
     // Whether keys typed now would reach this program's own windows or menus.
     using OwnWindowsHaveKeyboard = std::function<bool()>;
+
+    // The longest pauses that one step of keys may hold: the keyboard keeps them while no
+    // other program is served.
+    static constexpr std::int64_t wholeReadingPauseMs = 50;
 
     // The clock gives the time of the template's date and time placeholders.
     KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pasteboard& pasteboard,
@@ -46,14 +59,11 @@ public:
     bool paused() const { return paused_; }
     void setPaused(bool paused) { paused_ = paused; }
 
-    // Refuses (typing paused, no permission to post events, secure input on, the keyboard
-    // with this program's own windows or menus, an application in front that the profile
-    // does not allow), else notes the window that has the keyboard, renders the template,
-    // waits up to 50 x 20 ms for the user to let go of modifier keys, and types or pastes.
-    // A reading goes into that one window or stops: should the keyboard move to this
-    // program's own windows or menus, or to any other window, before the next keys, it
-    // stops there, and the reason names what had gone out already, since that is left in
-    // the field and the next reading would run into it.
+    // Refuses (typing paused, no permission to post events, secure input on, an application
+    // in front that the profile does not allow), else renders the template, waits up to
+    // 50 x 20 ms for the user to let go of modifier keys, and types or pastes into the
+    // window that has the keyboard then, unless that is one of this program's own windows
+    // or menus, where the keys would fill in its forms.
     void emit(const Reading& reading, const DeviceProfile& profile, std::int64_t counter, Done done) override;
 
     // Key events: text in chunks of at most 20 UTF-16 units, each followed by a pause of
@@ -73,21 +83,28 @@ public:
     static std::vector<std::u16string> chunks(std::u16string_view units);
 
 private:
+    // Keys with what they put into the field, as the Output tab's preview shows it.
+    struct Input {
+        KeyInput keys;
+        std::string preview; // of a paste; a text's own characters show as they are
+    };
+    // Work that goes out at once, followed by a pause on the loop.
     struct Step {
-        std::function<void()> action;
-        std::int64_t pauseMs = 0; // after the action; none when not positive
-        // Sends keys to whatever has the keyboard at that moment.
-        bool sendsKeys = false;
-        // What the keys put into the field, as the Output tab's preview shows it.
-        std::string preview;
+        std::function<void()> prepare; // the clipboard's part, before the keys
+        std::vector<Input> inputs;      // sent as one, their pauses kept by the keyboard
+        std::int64_t pauseMs = 0;
     };
     // One reading on its way.
     struct Delivery {
         std::vector<Step> steps;
         std::size_t next = 0;
+        // How far the next step's keys have gone, when they wait for a spare keycode.
+        bool prepared = false;
+        std::size_t sentInputs = 0;
+        std::size_t sentUnits = 0;
         // The window that had the keyboard when the reading set out.
         std::uint64_t window = 0;
-        // The previews of the steps that have sent their keys.
+        // What the keys sent so far put into the field.
         std::string typed;
     };
     struct State {
@@ -99,14 +116,18 @@ private:
     std::optional<std::string> refusal(const TypingOutput& typing);
     // The device's template, cut once and again only when the profile's template changes.
     const OutputTemplate& templateFor(const DeviceProfile& profile, const TypingOutput& typing);
-    std::vector<Step> typeSteps(const std::vector<OutputToken>& tokens, std::int64_t delayMs);
+    static std::vector<Step> typeSteps(const std::vector<OutputToken>& tokens, std::int64_t delayMs);
     std::vector<Step> pasteSteps(const std::vector<OutputToken>& tokens, std::int64_t delayMs);
-    // Bound for the window that has the keyboard now.
-    std::shared_ptr<Delivery> newDelivery(std::vector<Step> steps);
     void waitForModifiers(int reads, std::function<void()> then);
+    // Bound for the window that has the keyboard now, unless it is one of this program's.
+    void start(std::vector<Step> steps, Done done);
     void run(std::shared_ptr<Delivery> delivery, Done done);
-    // Why the next keys must not go out: the keyboard is no longer where the reading began.
-    std::optional<std::string> stop(const Delivery& delivery);
+    // The step's keys that have not gone out yet.
+    static std::vector<KeyInput> unsent(const Delivery& delivery, const Step& step);
+    // Notes how far the step's keys went, and what they put into the field.
+    static void advance(Delivery& delivery, const Step& step, const KeysSent& sent);
+    // Why the reading stopped: the keyboard has left the window it began in.
+    std::string stopReason(const Delivery& delivery);
     void restoreClipboard();
     void after(std::int64_t ms, std::function<void()> then);
 

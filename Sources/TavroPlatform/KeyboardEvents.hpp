@@ -1,14 +1,44 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
-#include <string_view>
 
 namespace tavro {
 
 // Keys that typed output presses besides text.
 enum class KeyboardKey { tab, keypadEnter, return_, down, up, left, right, escape, space };
+
+// One piece of synthetic keyboard input: text, a key, or the platform's paste shortcut.
+struct KeyInput {
+    enum class Kind { text, key, pasteChord };
+
+    Kind kind = Kind::text;
+    // The characters of a text (UTF-16; a surrogate pair is never split).
+    std::u16string text;
+    KeyboardKey key = KeyboardKey::space;
+    // A pause before the input's first key, kept by the keyboard itself: no other client
+    // comes between the keys of one send() while it lasts.
+    std::chrono::milliseconds pauseBefore{0};
+
+    friend bool operator==(const KeyInput&, const KeyInput&) = default;
+};
+
+// How far the keys of one send() went.
+struct KeysSent {
+    // The inputs that went out whole, and the UTF-16 units of the text after them.
+    std::size_t inputs = 0;
+    std::size_t units = 0;
+    // The keyboard was not with the window, or a client held it (a menu, a window switcher),
+    // so nothing more went out; or it was elsewhere once the keys had gone out, so that some
+    // of them may have gone there.
+    bool windowLeft = false;
+    // The rest must wait this long for a spare keycode; zero when nothing is left.
+    std::chrono::milliseconds retryAfter{0};
+};
 
 // Synthetic keyboard input into whichever application has the keyboard focus, and the
 // desktop state that decides whether typing is allowed. Main thread only.
@@ -33,15 +63,13 @@ public:
     // Tab in a form) keeps it, so a change means that the keys would reach another window.
     virtual std::uint64_t keyboardWindow() = 0;
 
-    // Types the characters of text (UTF-16; a caller never splits a surrogate pair) as key
-    // presses that carry none of the user's modifiers.
-    virtual void typeText(std::u16string_view text) = 0;
-
-    // Presses and releases the key, with no modifiers.
-    virtual void pressKey(KeyboardKey key) = 0;
-
-    // Presses and releases the platform's paste shortcut.
-    virtual void pressPasteChord() = 0;
+    // Sends the inputs into window as one step that no other client can come between: only
+    // while the keyboard is with that window and no client holds it, and with a look
+    // afterwards whether it still is. Text and keys carry none of the user's modifiers; a key
+    // pressed again right after its release is pressed at a later time, which programs that
+    // tell auto-repeat by equal times need. Inputs that wait for a spare keycode are left
+    // for a later call.
+    virtual KeysSent send(std::uint64_t window, std::span<const KeyInput> inputs) = 0;
 };
 
 } // namespace tavro

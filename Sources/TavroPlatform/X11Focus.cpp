@@ -89,6 +89,20 @@ Window inputFocus(Display* display)
     return focus;
 }
 
+// The child of the root that the pointer is in; None over the bare root or on another
+// screen.
+Window topLevelUnderPointer(Display* display)
+{
+    Window root = None;
+    Window child = None;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned buttons = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &buttons)) {
+        return None;
+    }
+    return child;
+}
+
 std::optional<Window> parentWindow(Display* display, Window window)
 {
     const auto links = treeLinks(display, window);
@@ -135,8 +149,11 @@ Window X11Focus::keyboardTopLevel()
 {
     X11ErrorTrap trap(display_);
     const Window focus = inputFocus(display_);
-    if (focus == None || focus == PointerRoot) {
-        return focus;
+    if (focus == PointerRoot) {
+        return topLevelUnderPointer(display_);
+    }
+    if (focus == None) {
+        return None;
     }
     for (Window current = focus;;) {
         const auto links = treeLinks(display_, current);
@@ -170,24 +187,35 @@ bool X11Focus::focusMadeByThisProcess()
     return false;
 }
 
-bool X11Focus::othersHoldKeyboardAndPointer()
+Window X11Focus::askingWindow()
 {
-    X11ErrorTrap trap(display_);
     if (askingWindow_ == None) {
         XSetWindowAttributes attributes{};
         askingWindow_ = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, CopyFromParent, InputOnly,
                                       CopyFromParent, 0, &attributes);
     }
+    return askingWindow_;
+}
+
+bool X11Focus::othersHoldKeyboard()
+{
+    X11ErrorTrap trap(display_);
     const int keyboard =
-        XGrabKeyboard(display_, askingWindow_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (keyboard != AlreadyGrabbed) {
-        // Should a server grant it all the same, it is given back at once.
-        if (keyboard == GrabSuccess) {
-            XUngrabKeyboard(display_, CurrentTime);
-        }
+        XGrabKeyboard(display_, askingWindow(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    // Should a server grant it all the same, it is given back at once.
+    if (keyboard == GrabSuccess) {
+        XUngrabKeyboard(display_, CurrentTime);
+    }
+    return keyboard == AlreadyGrabbed || keyboard == GrabFrozen;
+}
+
+bool X11Focus::othersHoldKeyboardAndPointer()
+{
+    if (!othersHoldKeyboard()) {
         return false;
     }
-    const int pointer = XGrabPointer(display_, askingWindow_, False, 0, GrabModeAsync, GrabModeAsync, None, None,
+    X11ErrorTrap trap(display_);
+    const int pointer = XGrabPointer(display_, askingWindow(), False, 0, GrabModeAsync, GrabModeAsync, None, None,
                                      CurrentTime);
     if (pointer == GrabSuccess) {
         XUngrabPointer(display_, CurrentTime);

@@ -26,8 +26,9 @@ public:
 
     // The window just below the root that holds the window with the keyboard focus: the
     // top-level window, or the frame a window manager put around it. Keys that move between
-    // the fields of one window keep it. None and PointerRoot (keys go to whatever lies under
-    // the pointer) as the server gives them.
+    // the fields of one window keep it. Where keys go to whatever lies under the pointer
+    // (PointerRoot focus: no window manager, or one whose focus follows the mouse), the one
+    // under the pointer. None when keys go nowhere.
     Window keyboardTopLevel();
 
     // Whether the window with the keyboard focus, or the top-level window it lies in, was
@@ -36,13 +37,20 @@ public:
     // own dialogs (a file chooser) open in this process beside them.
     bool focusMadeByThisProcess();
 
-    // Whether other X clients hold both the keyboard and the pointer, as an open menu does
-    // (a hot key held down holds the keyboard alone). Asked with a window that is never
-    // shown: the server says "already grabbed" before it looks whether a window can be
-    // grabbed at all, and otherwise grants nothing, so that asking moves no focus anywhere.
+    // Whether other X clients hold the keyboard, so that keys go to them wherever the focus
+    // is: an open menu, a window manager's window switcher, a hot key held down. Asked with
+    // a window that is never shown: the server says "already grabbed" before it looks
+    // whether a window can be grabbed at all, and otherwise grants nothing, so that asking
+    // moves no focus anywhere.
+    bool othersHoldKeyboard();
+
+    // Whether they hold both the keyboard and the pointer, as an open menu does (a hot key
+    // held down holds the keyboard alone). Asked in the same way.
     bool othersHoldKeyboardAndPointer();
 
 private:
+    Window askingWindow();
+
     Display* display_;
     X11Atoms atoms_;
     // Made on first use, never shown.

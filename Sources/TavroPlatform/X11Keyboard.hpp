@@ -14,18 +14,23 @@ namespace tavro {
 // that no key carries gets a spare keycode remapped for it. Programs read a changed
 // mapping only when they get to the key event, so a lent keycode keeps its symbol for
 // keyHold after its last use before it is remapped or given back; when more characters
-// need one than there are spare keycodes, the rest of the typing waits on the main loop
-// until one may be reused (key events keep their order meanwhile). Caps Lock is released
-// for the moment of typing and modifier keys still held are let go first, so the events
-// carry none of the user's modifiers. The paste shortcut is Control+V. X11 has no secure
-// input.
+// need one than there are spare keycodes, send() leaves the rest for later. Caps Lock is
+// released for the moment of typing and modifier keys still held are let go first, so the
+// events carry none of the user's modifiers. The paste shortcut is Control+V. X11 has no
+// secure input.
+//
+// A send() holds the server (XGrabServer) on the keyboard's own connection from the look
+// at where the keyboard is, through the keys and their pauses, to the look whether it is
+// still there: no window manager, program or click that another client passes on can move
+// the focus in between. Only the user's own devices act meanwhile (the pointer under
+// PointerRoot focus, a shortcut that a client has grabbed), which the second look finds.
 class X11Keyboard final : public KeyboardEvents {
 public:
     // displayName empty means $DISPLAY. The connection is opened at the first use and
     // tried again while it could not be.
     explicit X11Keyboard(MainLoop& loop, std::string displayName = {},
                          std::chrono::milliseconds keyHold = std::chrono::seconds(1));
-    // Gives back every remapped keycode at once; typing still waiting is dropped.
+    // Gives back every remapped keycode at once.
     ~X11Keyboard() override;
 
     X11Keyboard(const X11Keyboard&) = delete;
@@ -40,9 +45,7 @@ public:
     std::optional<std::string> frontmostApplication() override;
     // The window just below the root that holds the focus window; see X11Focus.
     std::uint64_t keyboardWindow() override;
-    void typeText(std::u16string_view text) override;
-    void pressKey(KeyboardKey key) override;
-    void pressPasteChord() override;
+    KeysSent send(std::uint64_t window, std::span<const KeyInput> inputs) override;
 
 private:
     struct State;

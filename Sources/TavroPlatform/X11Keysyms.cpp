@@ -21,9 +21,9 @@ KeySym keysymForCharacter(char32_t character)
     return 0x01000000 + character;
 }
 
-std::vector<KeySym> keysymsForText(std::u16string_view text)
+std::vector<TextKeysym> keysymsForText(std::u16string_view text)
 {
-    std::vector<KeySym> keysyms;
+    std::vector<TextKeysym> keysyms;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t character = text[i];
         const bool high = character >= 0xD800 && character <= 0xDBFF;
@@ -32,7 +32,7 @@ std::vector<KeySym> keysymsForText(std::u16string_view text)
             ++i;
         }
         if (const KeySym keysym = keysymForCharacter(character); keysym != NoSymbol) {
-            keysyms.push_back(keysym);
+            keysyms.push_back({keysym, i + 1});
         }
     }
     return keysyms;

@@ -4,6 +4,7 @@
 
 #include <X11/X.h>
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +16,14 @@ namespace tavro {
 // characters, lone surrogates).
 KeySym keysymForCharacter(char32_t character);
 
+// A character's key symbol, and where the character ends in the UTF-16 text.
+struct TextKeysym {
+    KeySym keysym = NoSymbol;
+    std::size_t end = 0;
+};
+
 // The key symbols of UTF-16 text, character by character, leaving out what no key types.
-std::vector<KeySym> keysymsForText(std::u16string_view text);
+std::vector<TextKeysym> keysymsForText(std::u16string_view text);
 
 KeySym keysymForKey(KeyboardKey key);
 

@@ -19,9 +19,7 @@ struct NoKeyboard : KeyboardEvents {
     bool modifiersHeld() override { return false; }
     std::optional<std::string> frontmostApplication() override { return std::nullopt; }
     std::uint64_t keyboardWindow() override { return 0; }
-    void typeText(std::u16string_view) override {}
-    void pressKey(KeyboardKey) override {}
-    void pressPasteChord() override {}
+    KeysSent send(std::uint64_t, std::span<const KeyInput>) override { return {.windowLeft = true}; }
 };
 
 struct NoPasteboard final : Pasteboard {

@@ -7,6 +7,7 @@
 
 #include <unicode/unistr.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,8 +53,14 @@ public:
     int heldForReads = 0; // the first this many reads see a modifier held
     int modifierReads = 0;
     int frontmostAsks = 0;
-    // The window that has the keyboard, asked anew each time.
-    std::function<std::uint64_t()> window = [] { return std::uint64_t(0x2a0000f); };
+    // Every look at the window that has the keyboard (a send looks before and after its
+    // keys), and the look from which on the keyboard is with another window.
+    int looks = 0;
+    int movesAtLook = 0; // 0: never
+    // Sends that go only part of the way, in their order; the others go all the way.
+    std::deque<KeysSent> shortSends;
+
+    bool moved() const { return movesAtLook > 0 && looks >= movesAtLook; }
 
     bool mayPostEvents() override { return permission; }
     bool secureInputEnabled() override { return secure; }
@@ -63,15 +70,49 @@ public:
         ++frontmostAsks;
         return frontmost;
     }
-    std::uint64_t keyboardWindow() override { return window(); }
-    void typeText(std::u16string_view text) override
+    std::uint64_t keyboardWindow() override { return look(); }
+
+    // One log entry per send: its inputs, each with the pause the keyboard keeps before it.
+    KeysSent send(std::uint64_t window, std::span<const KeyInput> inputs) override
     {
-        recorder_.add("text[" + std::to_string(text.size()) + "] " + utf8(text));
+        if (look() != window) {
+            return {.windowLeft = true};
+        }
+        KeysSent sent{.inputs = inputs.size()};
+        if (!shortSends.empty()) {
+            sent = shortSends.front();
+            shortSends.pop_front();
+        }
+        std::string entry;
+        for (std::size_t index = 0; index < inputs.size() && index <= sent.inputs; ++index) {
+            const KeyInput& input = inputs[index];
+            const std::u16string text =
+                index < sent.inputs ? input.text : input.text.substr(0, sent.units);
+            if (index == sent.inputs && text.empty()) {
+                break;
+            }
+            entry += entry.empty() ? "" : ", ";
+            if (input.pauseBefore.count() > 0) {
+                entry += "+" + std::to_string(input.pauseBefore.count()) + "ms ";
+            }
+            switch (input.kind) {
+            case KeyInput::Kind::text: entry += "text[" + std::to_string(text.size()) + "] " + utf8(text); break;
+            case KeyInput::Kind::key: entry += "key " + keyName(input.key); break;
+            case KeyInput::Kind::pasteChord: entry += "paste"; break;
+            }
+        }
+        recorder_.add(entry);
+        sent.windowLeft = look() != window;
+        return sent;
     }
-    void pressKey(KeyboardKey key) override { recorder_.add("key " + keyName(key)); }
-    void pressPasteChord() override { recorder_.add("paste"); }
 
 private:
+    std::uint64_t look()
+    {
+        ++looks;
+        return moved() ? 0x3c00007 : 0x2a0000f;
+    }
+
     Recorder& recorder_;
 };
 
@@ -174,7 +215,7 @@ TEST_F(TyperTest, ChecksInOrderWithTheirReasons)
         {"secure input", true, false, true, true, true, {}, {"x"}, Loc::loc("Password field active, not typed"),
          false, false},
         {"our own window or menu, also for an allowed application", true, false, true, false, true, "Calc", {"Calc"},
-         Loc::loc("Window or menu of this program active, not typed"), false, false},
+         Loc::loc("Window or menu of this program active, not typed"), false, true},
         {"letter case differs", true, false, true, false, false, "org.Example.Calc", {"org.example.calc"},
          notInFront("org.Example.Calc"), false, true},
         {"nothing in front", true, false, true, false, false, std::nullopt, {"calc"}, notInFront(""), false, true},
@@ -212,7 +253,8 @@ TEST_F(TyperTest, ChecksInOrderWithTheirReasons)
         EXPECT_EQ(reason, c.expected);
         EXPECT_EQ(!local.log.empty(), c.typed);
         EXPECT_EQ(fakeKeyboard.frontmostAsks > 0, c.frontmostAsked);
-        if (!c.typed) {
+        // Our own windows are asked about once the modifiers are let go, when the keys go.
+        if (!c.typed && !c.ownWindows) {
             EXPECT_EQ(fakeKeyboard.modifierReads, 0) << "refusals come before the modifier wait";
         }
     }
@@ -230,18 +272,24 @@ struct TimingCase {
 TEST_F(TyperTest, TypesAndPastesWithTheirPauses)
 {
     const std::vector<TimingCase> cases{
+        // Typed readings whose pauses add up to 50 ms at most go out in one send, the
+        // keyboard keeping the pauses between their keys; the last pause runs on the loop.
         {"default template, delay 2", TypingMethod::unicodeEvents, 2, "{value}{enter}",
-         {"0 text[5] 12.50", "2 key keypadEnter"}, 7},
+         {"0 text[5] 12.50, +2ms key keypadEnter"}, 5},
         {"delay 0: no pauses", TypingMethod::unicodeEvents, 0, "{value}{enter}",
-         {"0 text[5] 12.50", "0 key keypadEnter"}, 0},
+         {"0 text[5] 12.50, key keypadEnter"}, 0},
         {"negative delay: no pauses", TypingMethod::unicodeEvents, -4, "{value}\\t{value}",
-         {"0 text[5] 12.50", "0 key tab", "0 text[5] 12.50"}, 0},
+         {"0 text[5] 12.50, key tab, text[5] 12.50"}, 0},
         {"keys pause at least 5 ms, text exactly the delay", TypingMethod::unicodeEvents, 1,
-         "{tab}{value}{return}{esc}", {"0 key tab", "5 text[5] 12.50", "6 key return", "11 key escape"}, 16},
+         "{tab}{value}{return}{esc}", {"0 key tab, +5ms text[5] 12.50, +1ms key return, +5ms key escape"}, 5},
         {"every special key", TypingMethod::unicodeEvents, 0, "{tab}{enter}{return}{down}{up}{left}{right}{esc}{space}",
-         {"0 key tab", "0 key keypadEnter", "0 key return", "0 key down", "0 key up", "0 key left", "0 key right",
-          "0 key escape", "0 key space"},
+         {"0 key tab, key keypadEnter, key return, key down, key up, key left, key right, key escape, key space"},
          0},
+        {"pauses of 50 ms in all: still one send", TypingMethod::unicodeEvents, 10, "{value}{tab}{value}{tab}{value}",
+         {"0 text[5] 12.50, +10ms key tab, +10ms text[5] 12.50, +10ms key tab, +10ms text[5] 12.50"}, 10},
+        {"pauses of 55 ms: one send per chunk and key", TypingMethod::unicodeEvents, 11,
+         "{value}{tab}{value}{tab}{value}",
+         {"0 text[5] 12.50", "11 key tab", "22 text[5] 12.50", "33 key tab", "44 text[5] 12.50"}, 55},
         {"paste, default template", TypingMethod::paste, 2, "{value}{enter}",
          {"0 save", "0 set 12.50", "0 paste", "80 key keypadEnter", "232 restore 1"}, 232},
         {"paste, delay 0: only the fixed pauses", TypingMethod::paste, 0, "{value}\\t{unit}g",
@@ -315,9 +363,9 @@ TEST_F(TyperTest, LongTextIsTypedInChunksEachFollowedByThePause)
 {
     emit(reading("1"), profile({.template_ = std::string(19, 'a') + "\U0001D11E" + std::string(25, 'b')}));
     finish();
-    EXPECT_EQ(recorder.log, (Log{"0 text[19] " + std::string(19, 'a'), "2 text[20] \U0001D11E" + std::string(18, 'b'),
-                                 "4 text[7] " + std::string(7, 'b')}));
-    EXPECT_EQ(doneAt, 6);
+    EXPECT_EQ(recorder.log, (Log{"0 text[19] " + std::string(19, 'a') + ", +2ms text[20] \U0001D11E"
+                                 + std::string(18, 'b') + ", +2ms text[7] " + std::string(7, 'b')}));
+    EXPECT_EQ(doneAt, 2);
 }
 
 // Templates are cut once per device: each device types its own, and a changed one at once.
@@ -331,7 +379,7 @@ TEST_F(TyperTest, EachDeviceTypesItsCurrentTemplate)
     scale.output.typing->template_ = "{value} g";
     emit(reading("3"), scale, 2);
     recorder.loop.advance(std::chrono::seconds(1));
-    EXPECT_EQ(recorder.log, (Log{"0 text[3] 1.5", "0 key tab", "0 text[2] #7", "0 text[3] 3 g"}));
+    EXPECT_EQ(recorder.log, (Log{"0 text[3] 1.5, key tab", "0 text[2] #7", "0 text[3] 3 g"}));
 }
 
 TEST_F(TyperTest, EmptyTextTokenSendsNothing)
@@ -375,8 +423,10 @@ TEST_F(TyperTest, WaitsForModifiersToBeLetGo)
     }
 }
 
-// The keyboard moves while a reading is on its way: during the wait for the modifiers, or
-// between two chunks. No key follows it, and the reason tells what is left in the field.
+// The keyboard moves while a reading is on its way: before its first keys, while a send's
+// keys go out (a pointer moved under PointerRoot focus), or between two sends. No key
+// follows, and the reason tells what is left in the field. A move during the wait for the
+// modifiers is none: the reading goes where the keyboard is once the wait is over.
 TEST_F(TyperTest, StopsWhereTheKeyboardLeavesTheWindowTheReadingBeganIn)
 {
     const std::string ownWindow = "Stopped after \u201C{typed}\u201D: window or menu of this program active";
@@ -384,32 +434,37 @@ TEST_F(TyperTest, StopsWhereTheKeyboardLeavesTheWindowTheReadingBeganIn)
     const auto stoppedAfter = [](const std::string& key, const char* typed) {
         return Loc::loc(key, {{"typed", typed}});
     };
+    const std::string wholeAt0 = "0 text[5] 12.50, +2ms key tab, +5ms text[5] 12.50";
     const struct {
         const char* title;
         bool toOwnWindow; // else to another program's window
         TypingMethod method;
-        std::size_t movesAfterEntries; // of the log; 0: during the modifier wait
+        std::int64_t delay; // 2: one send for the typed reading; 20: one per chunk and key
+        int movesAtLook;     // 1: the window is taken, 2: a send's first look, 3: its second
+        bool modifiersHeld;
         Log expected;
-        std::string reason;
+        std::optional<std::string> reason;
         std::int64_t doneAt;
     } cases[] = {
-        {"ours, between two chunks", true, TypingMethod::unicodeEvents, 1, {"0 text[5] 12.50"},
-         stoppedAfter(ownWindow, "12.50"), 2},
-        {"ours, between a paste and a key", true, TypingMethod::paste, 3,
+        {"ours, before the first key", true, TypingMethod::unicodeEvents, 2, 2, false, {},
+         Loc::loc("Window or menu of this program active, not typed"), 0},
+        {"another, before the first key", false, TypingMethod::unicodeEvents, 2, 2, false, {},
+         Loc::loc("Another window active, not typed"), 0},
+        {"another, while the whole reading went out", false, TypingMethod::unicodeEvents, 2, 3, false, {wholeAt0},
+         stoppedAfter(otherWindow, "12.50\u21E512.50"), 0},
+        {"ours, between two chunks", true, TypingMethod::unicodeEvents, 20, 4, false, {"0 text[5] 12.50"},
+         stoppedAfter(ownWindow, "12.50"), 20},
+        {"another, after a key", false, TypingMethod::unicodeEvents, 20, 6, false,
+         {"0 text[5] 12.50", "20 key tab"}, stoppedAfter(otherWindow, "12.50\u21E5"), 40},
+        {"ours, between a paste and a key", true, TypingMethod::paste, 2, 4, false,
          {"0 save", "0 set 12.50", "0 paste", "80 restore 1"}, stoppedAfter(ownWindow, "12.50"), 80},
-        {"ours, during the modifier wait", true, TypingMethod::unicodeEvents, 0, {},
+        {"another, after a paste and a key", false, TypingMethod::paste, 2, 6, false,
+         {"0 save", "0 set 12.50", "0 paste", "80 key tab", "82 set 12.50", "82 restore 1"},
+         stoppedAfter(otherWindow, "12.50\u21E5"), 82},
+        {"ours, during the modifier wait", true, TypingMethod::unicodeEvents, 2, 1, true, {},
          Loc::loc("Window or menu of this program active, not typed"), 1000},
-        {"another, between two chunks", false, TypingMethod::unicodeEvents, 1, {"0 text[5] 12.50"},
-         stoppedAfter(otherWindow, "12.50"), 2},
-        {"another, after a key", false, TypingMethod::unicodeEvents, 2, {"0 text[5] 12.50", "2 key tab"},
-         stoppedAfter(otherWindow, "12.50\u21E5"), 7},
-        {"another, between a paste and a key", false, TypingMethod::paste, 3,
-         {"0 save", "0 set 12.50", "0 paste", "80 restore 1"}, stoppedAfter(otherWindow, "12.50"), 80},
-        {"another, after a paste and a key", false, TypingMethod::paste, 4,
-         {"0 save", "0 set 12.50", "0 paste", "80 key tab", "82 restore 1"}, stoppedAfter(otherWindow, "12.50\u21E5"),
-         82},
-        {"another, during the modifier wait", false, TypingMethod::unicodeEvents, 0, {},
-         Loc::loc("Another window active, not typed"), 1000},
+        {"another, during the modifier wait", false, TypingMethod::unicodeEvents, 2, 1, true,
+         {"1000 text[5] 12.50, +2ms key tab, +5ms text[5] 12.50"}, std::nullopt, 1002},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -418,21 +473,16 @@ TEST_F(TyperTest, StopsWhereTheKeyboardLeavesTheWindowTheReadingBeganIn)
         FakePasteboard fakePasteboard(local);
         fakePasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}}};
         const auto saved = fakePasteboard.items;
-        if (c.movesAfterEntries == 0) {
-            fakeKeyboard.heldForReads = 1000;
-        }
-        const auto moved = [&] {
-            return c.movesAfterEntries == 0 ? fakeKeyboard.modifierReads >= 3 : local.log.size() >= c.movesAfterEntries;
-        };
-        // Our own window is a window of its own too.
-        fakeKeyboard.window = [&] { return moved() ? std::uint64_t(0x3c00007) : std::uint64_t(0x2a0000f); };
-        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard, [&] { return c.toOwnWindow && moved(); });
+        fakeKeyboard.heldForReads = c.modifiersHeld ? 1000 : 0;
+        fakeKeyboard.movesAtLook = c.movesAtLook;
+        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard,
+                                  [&] { return c.toOwnWindow && fakeKeyboard.moved(); });
         int calls = 0;
         std::optional<std::string> reason;
         std::int64_t finishedAt = -1;
         localTyper.emit(reading("12.50"),
-                        profile({.template_ = "{value}{tab}{value}", .method = c.method, .perChunkDelayMs = 2}), 1,
-                        [&](std::optional<std::string> r) {
+                        profile({.template_ = "{value}{tab}{value}", .method = c.method, .perChunkDelayMs = c.delay}),
+                        1, [&](std::optional<std::string> r) {
                             ++calls;
                             reason = std::move(r);
                             finishedAt = local.loop.now();
@@ -444,6 +494,34 @@ TEST_F(TyperTest, StopsWhereTheKeyboardLeavesTheWindowTheReadingBeganIn)
         EXPECT_EQ(finishedAt, c.doneAt);
         EXPECT_EQ(fakePasteboard.items, saved);
     }
+}
+
+// Keys that wait for a spare keycode go out later, from where the last send ended, into the
+// same window; should the keyboard have left it meanwhile, the reason names what went out.
+TEST_F(TyperTest, KeysWaitingForASpareKeycodeFollowIntoTheSameWindow)
+{
+    const auto typeWithShortSends = [&](int movesAtLook) {
+        Recorder local;
+        FakeKeyboard fakeKeyboard(local);
+        FakePasteboard fakePasteboard(local);
+        fakeKeyboard.movesAtLook = movesAtLook;
+        fakeKeyboard.shortSends = {{.units = 3, .retryAfter = std::chrono::milliseconds(100)},
+                                   {.inputs = 1, .units = 0, .retryAfter = std::chrono::milliseconds(40)}};
+        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
+        std::optional<std::string> reason = "not finished";
+        localTyper.emit(reading("12.50"), profile({.template_ = "{value}{tab}{value}"}), 1,
+                        [&](std::optional<std::string> r) { reason = std::move(r); });
+        local.loop.advance(std::chrono::seconds(1));
+        return std::make_pair(local.log, reason);
+    };
+
+    EXPECT_EQ(typeWithShortSends(0),
+              std::make_pair(Log{"0 text[3] 12.", "100 text[2] 50", "140 +2ms key tab, +5ms text[5] 12.50"},
+                             std::optional<std::string>()));
+    EXPECT_EQ(typeWithShortSends(6),
+              std::make_pair(Log{"0 text[3] 12.", "100 text[2] 50"},
+                             std::optional(Loc::loc("Stopped after \u201C{typed}\u201D: another window active",
+                                                    {{"typed", "12.50"}}))));
 }
 
 TEST_F(TyperTest, DestroyedDuringPastePutsClipboardBackAndStaysSilent)

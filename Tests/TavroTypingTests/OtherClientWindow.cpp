@@ -11,14 +11,14 @@
 
 namespace tavro {
 
-OtherClientWindow::OtherClientWindow(const std::string& displayName, pid_t maker)
+OtherClientWindow::OtherClientWindow(const std::string& displayName, pid_t maker, int top)
     : display_(XOpenDisplay(displayName.c_str()))
 {
     if (!display_) {
         return;
     }
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 600, 0, 300, 100, 0, 0, 0xFFFFFF);
-    XSelectInput(display_, window_, KeyPressMask);
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 600, top, 300, 100, 0, 0, 0xFFFFFF);
+    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask);
     const long pid = maker; // Xlib takes 32-bit items as longs
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -64,20 +64,54 @@ void OtherClientWindow::ungrab()
     XSync(display_, False);
 }
 
-const std::string& OtherClientWindow::typed()
+void OtherClientWindow::receive()
 {
+    XSync(display_, False); // what the server sent before is here now
     XEvent event;
-    while (XCheckWindowEvent(display_, window_, KeyPressMask, &event)) {
-        char text[8] = {};
-        KeySym keysym = NoSymbol;
-        const int length = XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
-        if (keysym == XK_KP_Enter) {
-            typed_ += "<keypad enter>";
-        } else {
-            typed_.append(text, std::size_t(length));
+    while (XCheckWindowEvent(display_, window_, KeyPressMask | KeyReleaseMask, &event)) {
+        keyEvents_.push_back(event.xkey);
+        if (event.type == KeyPress) {
+            typed_ += text(event.xkey);
         }
     }
+}
+
+std::string OtherClientWindow::text(XKeyEvent& event) const
+{
+    char characters[8] = {};
+    KeySym keysym = NoSymbol;
+    const int length = XLookupString(&event, characters, sizeof characters, &keysym, nullptr);
+    if (keysym == XK_KP_Enter) {
+        return "<keypad enter>";
+    }
+    return std::string(characters, std::size_t(length));
+}
+
+const std::string& OtherClientWindow::typed()
+{
+    receive();
     return typed_;
+}
+
+const std::vector<XKeyEvent>& OtherClientWindow::keyEvents()
+{
+    receive();
+    return keyEvents_;
+}
+
+std::string OtherClientWindow::typedForARepeatDroppingReader()
+{
+    receive();
+    std::string result;
+    for (std::size_t index = 0; index < keyEvents_.size(); ++index) {
+        XKeyEvent& event = keyEvents_[index];
+        const bool repeat = index > 0 && event.type == KeyPress && keyEvents_[index - 1].type == KeyRelease
+                            && keyEvents_[index - 1].keycode == event.keycode && keyEvents_[index - 1].time == event.time;
+        if (event.type == KeyPress && !repeat) {
+            result += text(event);
+        }
+    }
+    return result;
 }
 
 } // namespace tavro

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace tavro {
@@ -13,7 +14,8 @@ namespace tavro {
 // WM_CLIENT_MACHINE). Collects the keys it receives.
 class OtherClientWindow {
 public:
-    OtherClientWindow(const std::string& displayName, pid_t maker);
+    // 300 x 100 pixels, its left edge at 600 and its top at top.
+    OtherClientWindow(const std::string& displayName, pid_t maker, int top = 0);
     ~OtherClientWindow();
 
     OtherClientWindow(const OtherClientWindow&) = delete;
@@ -26,13 +28,25 @@ public:
     // open menu takes both, a hot key held down the keyboard alone. Needs the window shown.
     bool grab(bool pointerToo);
     void ungrab();
-    // What it has received so far: the characters of the keys, and "<keypad enter>".
+    // What it has received so far: the characters of the keys ("\t" for Tab), and
+    // "<keypad enter>". Every key that the server sent it before the call is there.
     const std::string& typed();
+    // Every key press and release received so far, with the server's times.
+    const std::vector<XKeyEvent>& keyEvents();
+    // What a program reads that takes a press with the very time of the same key's release
+    // right before it for auto-repeat, and drops it.
+    std::string typedForARepeatDroppingReader();
+
+    Window window() const { return window_; }
 
 private:
+    void receive();
+    std::string text(XKeyEvent& event) const;
+
     Display* display_ = nullptr;
     Window window_ = 0;
     std::string typed_;
+    std::vector<XKeyEvent> keyEvents_;
 };
 
 } // namespace tavro

@@ -154,10 +154,12 @@ TEST_F(OwnWindows, RefusedWhileOurWindowOrMenuHasTheKeyboard)
 
 // A tray host draws the tray's menu in its own process, where the open menu holds the
 // keyboard and the pointer; the tray hears that the menu is about to open, but a host need
-// not say that it closed.
-TEST_F(OwnWindows, RefusedWhileTheTrayMenuThatTheHostDrawsHasTheKeyboard)
+// not say that it closed. Keys go to whichever client holds the keyboard, so while one does
+// nothing is typed; the reason names this program's menu while it may be open.
+TEST_F(OwnWindows, NothingIsTypedWhileAClientHoldsTheKeyboard)
 {
-    const std::string refused = Loc::loc("Window or menu of this program active, not typed");
+    const std::string ours = Loc::loc("Window or menu of this program active, not typed");
+    const std::string another = Loc::loc("Another window active, not typed");
     // An announcement that lasts the test, whatever its pace.
     own = std::make_unique<QtOwnWindows>(std::chrono::minutes(1));
     other->focus();
@@ -168,28 +170,29 @@ TEST_F(OwnWindows, RefusedWhileTheTrayMenuThatTheHostDrawsHasTheKeyboard)
         EXPECT_TRUE(runEventsUntil([&] { return other->typed().ends_with("12.34<keypad enter>"); }, 5000))
             << other->typed();
     };
-    const auto refusedWithNothingTyped = [&](const char* what) {
+    const auto refusedWithNothingTyped = [&](const std::string& reason, const char* what) {
         SCOPED_TRACE(what);
         const std::string before = other->typed();
-        EXPECT_EQ(emitAndWait(), refused);
+        EXPECT_EQ(emitAndWait(), reason);
         runEventsFor(300);
         EXPECT_EQ(other->typed(), before);
     };
 
     ASSERT_TRUE(other->grab(true));
-    typedIntoOther("another program's menu, ours not announced");
+    refusedWithNothingTyped(another, "another program's menu, ours not announced");
     own->trayMenuOpening();
-    refusedWithNothingTyped("announced, and a menu holds the keyboard");
+    refusedWithNothingTyped(ours, "announced, and a menu holds the keyboard");
     other->ungrab();
     ASSERT_TRUE(other->grab(false));
-    typedIntoOther("the keyboard held alone, as while a hot key is held down");
+    refusedWithNothingTyped(another, "the keyboard held alone, as by a window switcher");
     other->ungrab();
     typedIntoOther("nothing held just after the announcement: the host has not drawn the menu yet");
     ASSERT_TRUE(other->grab(true));
-    refusedWithNothingTyped("drawn after the announcement");
+    refusedWithNothingTyped(ours, "drawn after the announcement");
     own->trayMenuClosed();
-    typedIntoOther("the host said that the menu closed");
+    refusedWithNothingTyped(another, "the host said that our menu closed: this one is another program's");
     other->ungrab();
+    typedIntoOther("the menu has gone");
 
     // A host that never says that the menu closed: a free keyboard found once the
     // announcement has passed means that it has.
@@ -197,7 +200,7 @@ TEST_F(OwnWindows, RefusedWhileTheTrayMenuThatTheHostDrawsHasTheKeyboard)
     own->trayMenuOpening();
     typedIntoOther("the menu closed without a word");
     ASSERT_TRUE(other->grab(true));
-    typedIntoOther("a menu after that is another program's");
+    refusedWithNothingTyped(another, "a menu after that is another program's");
     other->ungrab();
 }
 

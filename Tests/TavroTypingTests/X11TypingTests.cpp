@@ -23,7 +23,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
+#include <thread>
 
 namespace tavro {
 namespace {
@@ -88,6 +92,49 @@ std::optional<std::string> clipboardOverX(Display* display)
     return text;
 }
 
+// Moves the keyboard focus between two windows as fast as the server lets it, from an X
+// connection and a thread of its own, until it is destroyed.
+class FocusMover {
+public:
+    FocusMover(const std::string& displayName, Window first, Window second)
+        : thread_([this, displayName, first, second] {
+              Display* display = XOpenDisplay(displayName.c_str());
+              for (Window next = first; display && !stop_; next = next == first ? second : first) {
+                  XSetInputFocus(display, next, RevertToPointerRoot, CurrentTime);
+                  XSync(display, False);
+                  ++moves_;
+              }
+              if (display) {
+                  XCloseDisplay(display);
+              }
+          })
+    {
+    }
+    ~FocusMover()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    FocusMover(const FocusMover&) = delete;
+    FocusMover& operator=(const FocusMover&) = delete;
+
+    int moves() const { return moves_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> moves_{0};
+    std::thread thread_;
+};
+
+// What a window received, as the typer's reasons name it.
+std::string asPreview(std::string received)
+{
+    for (std::size_t tab; (tab = received.find('\t')) != std::string::npos;) {
+        received.replace(tab, 1, "\u21E5");
+    }
+    return received;
+}
+
 class XTyping : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { desktop = new XvfbApplication; }
@@ -140,6 +187,51 @@ protected:
                     [&](std::optional<std::string>) { finished = true; });
         EXPECT_TRUE(runEventsUntil([&] { return finished; }, 5000));
         EXPECT_TRUE(window->waitForKey(Qt::Key_Enter)) << text;
+    }
+
+    // Readings typed while another client moves the focus between two windows of another
+    // program as fast as it can. Each reading's keys reach one of them, whole, or stop and
+    // name what the window got, never reaching the other window.
+    struct Arrivals {
+        int whole = 0;
+        int cutShort = 0;
+        int notTyped = 0;
+    };
+    // wholeArrival gives what a window receives of a whole reading of the value.
+    Arrivals typeWhileTheFocusMoves(const TypingOutput& typing, int readings,
+                                    const std::function<std::string(const std::string&)>& wholeArrival)
+    {
+        OtherClientWindow left(desktop->server().display(), ::getppid(), 200);
+        OtherClientWindow right(desktop->server().display(), ::getppid(), 400);
+        EXPECT_TRUE(left.connected() && right.connected());
+        left.focus();
+        right.focus();
+        Arrivals arrivals;
+        FocusMover mover(desktop->server().display(), left.window(), right.window());
+        for (int index = 0; index < readings; ++index) {
+            const std::string value = std::to_string(1000 + index);
+            SCOPED_TRACE(value);
+            const std::size_t leftBefore = left.typed().size();
+            const std::size_t rightBefore = right.typed().size();
+            const auto result = emitAndWait(reading(value), profile(typing));
+            const std::string intoLeft = left.typed().substr(leftBefore);
+            const std::string intoRight = right.typed().substr(rightBefore);
+            EXPECT_TRUE(intoLeft.empty() || intoRight.empty()) << intoLeft << " | " << intoRight;
+            const std::string arrived = intoLeft + intoRight;
+            if (result == std::nullopt) {
+                ++arrivals.whole;
+                EXPECT_EQ(arrived, wholeArrival(value));
+            } else if (arrived.empty()) {
+                ++arrivals.notTyped;
+                EXPECT_EQ(result, Loc::loc("Another window active, not typed"));
+            } else {
+                ++arrivals.cutShort;
+                EXPECT_EQ(result, Loc::loc("Stopped after \u201C{typed}\u201D: another window active",
+                                           {{"typed", asPreview(arrived)}}));
+            }
+        }
+        EXPECT_GT(mover.moves(), readings);
+        return arrivals;
     }
 
     static inline XvfbApplication* desktop = nullptr;
@@ -297,32 +389,36 @@ TEST_F(XTyping, DesktopState)
 TEST_F(XTyping, KeyboardWindowIsTheWindowBelowTheRootThatHoldsTheFocus)
 {
     const Window root = DefaultRootWindow(probe);
-    const auto shown = [&](Window parent) {
-        const Window made = XCreateSimpleWindow(probe, parent, 0, 0, 50, 50, 0, 0, 0);
+    // Right of the text field, one beside the other.
+    const auto shown = [&](Window parent, int x) {
+        const Window made = XCreateSimpleWindow(probe, parent, x, 0, 50, 50, 0, 0, 0);
         XMapWindow(probe, made);
         return made;
     };
-    const Window form = shown(root);
-    const Window firstField = shown(form);
-    const Window secondField = shown(form);
-    const Window other = shown(root);
-    const Window frame = shown(root);
-    const Window framedField = shown(shown(frame));
+    const Window form = shown(root, 700);
+    const Window firstField = shown(form, 0);
+    const Window secondField = shown(form, 0);
+    const Window other = shown(root, 800);
+    const Window frame = shown(root, 900);
+    const Window framedField = shown(shown(frame, 0), 0);
     const struct {
         const char* title;
         Window focus;
+        int pointerX; // over the frame's field, or over none of them
         Window expected;
     } cases[] = {
-        {"a field of a form", firstField, form},
-        {"another field of the same form", secondField, form},
-        {"the form itself", form, form},
-        {"another top-level window", other, other},
-        {"a field of a window in a frame", framedField, frame},
-        {"no focus", None, None},
-        {"keys to whatever is under the pointer", PointerRoot, PointerRoot},
+        {"a field of a form", firstField, 910, form},
+        {"another field of the same form", secondField, 910, form},
+        {"the form itself", form, 910, form},
+        {"another top-level window", other, 910, other},
+        {"a field of a window in a frame", framedField, 710, frame},
+        {"no focus", None, 910, None},
+        {"keys to whatever is under the pointer", PointerRoot, 910, frame},
+        {"keys to the bare root under the pointer", PointerRoot, 980, None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
+        XWarpPointer(probe, None, root, 0, 0, 0, 0, c.pointerX, 10);
         XSetInputFocus(probe, c.focus, RevertToNone, CurrentTime);
         XSync(probe, False);
         EXPECT_EQ(keyboard->keyboardWindow(), c.expected);
@@ -352,6 +448,91 @@ TEST_F(XTyping, AReadingIsNeverSplitOverTwoWindows)
     EXPECT_EQ(window->text().toStdString(), "12.34");
     EXPECT_EQ(other.typed(), "");
     window->onPress({});
+}
+
+// Programs that tell auto-repeat the classic way take a press with the very time of the
+// same key's release just before it for a repeat and drop it: "11.22" would reach them as
+// "1.2", and of two Tabs one would be lost.
+TEST_F(XTyping, AKeyPressedAgainCarriesALaterTimeThanItsRelease)
+{
+    OtherClientWindow target(desktop->server().display(), ::getppid());
+    ASSERT_TRUE(target.connected());
+    target.focus();
+    std::string expected;
+    for (const std::int64_t delay : {0, 2}) {
+        for (const std::string value : {"11.22", "100.00", "99.99", "1111.11"}) {
+            ASSERT_EQ(emitAndWait(reading(value),
+                                  profile({.template_ = "{value}{tab}{tab}{value}{enter}", .perChunkDelayMs = delay})),
+                      std::nullopt);
+            expected += value + "\t\t" + value + "<keypad enter>";
+        }
+    }
+    EXPECT_EQ(target.typed(), expected);
+    std::map<unsigned, Time> released;
+    int pressedAgain = 0;
+    for (const XKeyEvent& event : target.keyEvents()) {
+        if (event.type == KeyRelease) {
+            released[event.keycode] = event.time;
+        } else if (const auto found = released.find(event.keycode); found != released.end()) {
+            ++pressedAgain;
+            EXPECT_LT(found->second, event.time) << "keycode " << event.keycode;
+        }
+    }
+    EXPECT_GT(pressedAgain, 0);
+    EXPECT_EQ(target.typedForARepeatDroppingReader(), expected);
+}
+
+// A reading with the default pauses goes out as one step that no other client comes
+// between: whole into the window that had the keyboard, or nowhere when the keyboard
+// left that window before its first key.
+TEST_F(XTyping, ReadingsGoWholeIntoOneWindowWhileAnotherClientMovesTheFocus)
+{
+    const auto arrivals = typeWhileTheFocusMoves({.perChunkDelayMs = 2}, 100, [](const std::string& value) {
+        return value + "<keypad enter>";
+    });
+    EXPECT_EQ(arrivals.cutShort, 0);
+    EXPECT_GT(arrivals.whole, 0);
+}
+
+// Pauses too long for one step: the reading goes step by step, each step only into the
+// window it began in, and one cut short names what that window got.
+TEST_F(XTyping, AReadingCutShortWhileTheFocusMovesNamesWhatItTyped)
+{
+    const auto arrivals =
+        typeWhileTheFocusMoves({.template_ = "{value}{tab}{value}{enter}", .perChunkDelayMs = 20}, 20,
+                               [](const std::string& value) { return value + "\t" + value + "<keypad enter>"; });
+    EXPECT_GT(arrivals.cutShort, 0);
+}
+
+// Without a window manager, keys go to the window under the pointer: moved to another
+// window in the middle of a reading, the pointer takes the rest of it nowhere.
+TEST_F(XTyping, UnderPointerRootAReadingStopsWhereThePointerLeavesItsWindow)
+{
+    OtherClientWindow first(desktop->server().display(), ::getppid(), 200);
+    OtherClientWindow second(desktop->server().display(), ::getppid(), 400);
+    ASSERT_TRUE(first.connected() && second.connected());
+    first.focus();
+    second.focus();
+    const Window root = DefaultRootWindow(probe);
+    XSetInputFocus(probe, PointerRoot, RevertToNone, CurrentTime);
+    XWarpPointer(probe, None, root, 0, 0, 0, 0, 700, 250);
+    XSync(probe, False);
+
+    std::optional<std::string> result = "not finished";
+    bool finished = false;
+    typer->emit(reading("12.34"), profile({.template_ = "{value}{tab}{value}", .perChunkDelayMs = 500}), 1,
+                [&](std::optional<std::string> reason) {
+                    result = std::move(reason);
+                    finished = true;
+                });
+    ASSERT_TRUE(runEventsUntil([&] { return first.typed() == "12.34"; }, 5000)) << first.typed();
+    XWarpPointer(probe, None, root, 0, 0, 0, 0, 700, 450);
+    XSync(probe, False);
+    ASSERT_TRUE(runEventsUntil([&] { return finished; }, 5000));
+    EXPECT_EQ(result, Loc::loc("Stopped after \u201C{typed}\u201D: another window active", {{"typed", "12.34"}}));
+    runEventsFor(300);
+    EXPECT_EQ(first.typed(), "12.34");
+    EXPECT_EQ(second.typed(), "");
 }
 
 } // namespace
