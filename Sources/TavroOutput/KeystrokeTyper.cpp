@@ -261,8 +261,9 @@ void KeystrokeTyper::run(std::shared_ptr<Delivery> delivery, Done done)
                 done(stopReason(*delivery));
                 return;
             }
-            if (delivery->sentInputs < step.inputs.size()) {
-                after(std::max<std::int64_t>(sent.retryAfter.count(), 1), [this, delivery = std::move(delivery), done = std::move(done)]() mutable {
+            if (delivery->sentInputs < step.inputs.size()) { // the rest waits for a spare keycode
+                const std::int64_t wait = std::max<std::int64_t>(sent.retryAfter.count(), 1);
+                after(wait, [this, delivery = std::move(delivery), done = std::move(done)]() mutable {
                     run(std::move(delivery), std::move(done));
                 });
                 return;

@@ -86,7 +86,7 @@ private:
     // Keys with what they put into the field, as the Output tab's preview shows it.
     struct Input {
         KeyInput keys;
-        std::string preview; // of a paste; a text's own characters show as they are
+        std::string preview; // of a key or a paste; a text shows as its own characters
     };
     // Work that goes out at once, followed by a pause on the loop.
     struct Step {

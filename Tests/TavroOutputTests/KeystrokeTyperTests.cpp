@@ -86,8 +86,7 @@ public:
         std::string entry;
         for (std::size_t index = 0; index < inputs.size() && index <= sent.inputs; ++index) {
             const KeyInput& input = inputs[index];
-            const std::u16string text =
-                index < sent.inputs ? input.text : input.text.substr(0, sent.units);
+            const std::u16string text = index < sent.inputs ? input.text : input.text.substr(0, sent.units);
             if (index == sent.inputs && text.empty()) {
                 break;
             }

@@ -105,8 +105,9 @@ std::string OtherClientWindow::typedForARepeatDroppingReader()
     std::string result;
     for (std::size_t index = 0; index < keyEvents_.size(); ++index) {
         XKeyEvent& event = keyEvents_[index];
-        const bool repeat = index > 0 && event.type == KeyPress && keyEvents_[index - 1].type == KeyRelease
-                            && keyEvents_[index - 1].keycode == event.keycode && keyEvents_[index - 1].time == event.time;
+        const XKeyEvent* before = index > 0 ? &keyEvents_[index - 1] : nullptr;
+        const bool repeat = event.type == KeyPress && before && before->type == KeyRelease
+                            && before->keycode == event.keycode && before->time == event.time;
         if (event.type == KeyPress && !repeat) {
             result += text(event);
         }
