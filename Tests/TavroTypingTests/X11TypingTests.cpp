@@ -293,14 +293,16 @@ TEST_F(XTyping, MoreKeylessCharactersThanSpareKeycodes)
     EXPECT_EQ(window->text(), text);
 }
 
+// Lent for the hold after their last use, which came after the start, and then given back;
+// measured from the start, so that a slow machine cannot make it look too early.
 TEST_F(XTyping, RemappedKeycodesAreGivenBack)
 {
     const std::size_t before = freeKeycodes(probe);
+    const auto start = std::chrono::steady_clock::now();
     typeLine("\u00B5\u03A9", 0);
-    EXPECT_EQ(window->text().toStdString(), "\u00B5\u03A9");
-    EXPECT_LT(freeKeycodes(probe), before) << "lent for a while after typing";
-    runEventsFor(int(keyHold.count()) + 300);
-    EXPECT_EQ(freeKeycodes(probe), before);
+    EXPECT_EQ(window->text().toStdString(), "\u00B5\u03A9") << "neither has a key of its own";
+    ASSERT_TRUE(runEventsUntil([&] { return freeKeycodes(probe) == before; }, int(keyHold.count()) + 5000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, keyHold);
     EXPECT_FALSE(X11Keymap(probe, {}).find(XK_mu).has_value());
 }
 
