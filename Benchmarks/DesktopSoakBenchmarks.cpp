@@ -142,9 +142,7 @@ void workingDay(benchmark::State& state)
     AppDelegate delegate(desktop->platform(),
                          {.hotKeys = HotKeyCenter::shared(), .loginItem = desktop->loginItem()},
                          {.model = {.configURL = configFile, .sinks = Engine::Sinks{sink}},
-                          .windowSettings = *folder / "windows.ini",
-                          .trayMenuOpening = [] { desktop->ownWindows().trayMenuOpening(); },
-                          .trayMenuClosed = [] { desktop->ownWindows().trayMenuClosed(); }});
+                          .windowSettings = *folder / "windows.ini"});
     delegate.launched();
     delegate.showSettings(Pane::device(devices.profiles[1].id));
     if (!runEventsUntil([&] { return delegate.statusItem()->item() != nullptr; }, 10000)) {

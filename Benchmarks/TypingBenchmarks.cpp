@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
 namespace tavro {
 namespace {
 
@@ -45,6 +47,8 @@ struct Desktop {
             std::fprintf(stderr, "the text field did not get the focus\n");
             std::exit(EXIT_FAILURE);
         }
+        // It stands for another program's window: none of this program's is typed into.
+        window->nameMaker(::getppid());
     }
 
     ~Desktop()

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libicu-dev nlohmann-json3-dev libudev-dev
-  libx11-dev libxtst-dev libxfixes-dev qt6-base-dev qt6-qpa-plugins qt6-translations-l10n xdg-utils
+  libx11-dev libxtst-dev libxfixes-dev libxres-dev qt6-base-dev qt6-qpa-plugins qt6-translations-l10n xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils trayer fonts-dejavu-core fontconfig locales
   dbus-daemon haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils

@@ -26,9 +26,7 @@ AppDelegate::AppDelegate(Platform platform, AppModel::Services services, AppDele
       keyboard_(platform.keyboard),
       model_(AppModel::create(std::move(platform), services, std::move(options.model))),
       windowSettings_(std::move(options.windowSettings)),
-      trayGracePeriod_(options.trayGracePeriod),
-      trayMenuOpening_(std::move(options.trayMenuOpening)),
-      trayMenuClosed_(std::move(options.trayMenuClosed))
+      trayGracePeriod_(options.trayGracePeriod)
 {
     // The tray's weight names the program in title bars, the taskbar and the window switcher
     // as well; dialogs take it from the application.
@@ -48,8 +46,6 @@ void AppDelegate::launched()
             }
         },
         openMonitor());
-    connect(&statusItem_->menu(), &QMenu::aboutToShow, this, [this] { trayMenuOpening_(); });
-    connect(&statusItem_->menu(), &QMenu::aboutToHide, this, [this] { trayMenuClosed_(); });
     // The fallback goes with the delegate and cancels its timer.
     missingTray_ = std::make_unique<MissingTrayFallback>(loop_, *trays_, trayGracePeriod_, [this] {
         if (!settingsWindow_ || !settingsWindow_->isVisible()) {
@@ -69,6 +65,7 @@ void AppDelegate::reopen()
 void AppDelegate::terminate()
 {
     model_->engine().shutdown();
+    model_->logUnfinishedOutput();
     AppLog::write(Loc::loc("End"));
 }
 

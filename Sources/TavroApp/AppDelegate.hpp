@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,10 +22,6 @@ struct AppDelegateOptions {
     std::filesystem::path windowSettings = AppWindow::defaultSettingsFile();
     // How long a tray may take to appear before the settings window stands in for it.
     std::chrono::milliseconds trayGracePeriod = MissingTrayFallback::defaultGracePeriod;
-    // Told when the tray's menu is about to open, and when it has closed as far as the tray
-    // host says so: a host that draws the menu itself may never say.
-    std::function<void()> trayMenuOpening = [] {};
-    std::function<void()> trayMenuClosed = [] {};
 };
 
 // Starts and ends the running program: owns the application model, the navigation state
@@ -53,7 +48,8 @@ public:
     void launched();
     // The user started the program again while it runs.
     void reopen();
-    // The program ends: the engine stops every device, then the log gets "End".
+    // The program ends: the engine stops every device, the log names each reading the
+    // outputs have not finished as not delivered (nothing waits for them), then gets "End".
     void terminate();
 
     // Brings the settings window up, selecting the pane when one is given.
@@ -73,8 +69,6 @@ private:
     Navigation navigation_;
     std::filesystem::path windowSettings_;
     std::chrono::milliseconds trayGracePeriod_;
-    std::function<void()> trayMenuOpening_;
-    std::function<void()> trayMenuClosed_;
     // After the model and the navigation state, so that the views observing them go first.
     std::unique_ptr<AppWindow> settingsWindow_;
     std::unique_ptr<AppWindow> monitorWindow_;

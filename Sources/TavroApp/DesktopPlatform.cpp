@@ -32,11 +32,7 @@ DesktopPlatform::DesktopPlatform()
 
 Platform DesktopPlatform::platform()
 {
-    return Platform{.loop = loop_,
-                    .keyboard = keyboard_,
-                    .pasteboard = pasteboard_,
-                    .scripts = scripts_,
-                    .ownWindowsHaveKeyboard = [this] { return ownWindows_.haveKeyboard(); }};
+    return Platform{.loop = loop_, .keyboard = keyboard_, .pasteboard = pasteboard_, .scripts = scripts_};
 }
 
 } // namespace tavro

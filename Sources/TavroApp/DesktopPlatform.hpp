@@ -5,14 +5,12 @@
 #include "TavroPlatform/X11Keyboard.hpp"
 #include "TavroPlatform/XdgAutostartItem.hpp"
 #include "TavroPlatformQt/QtMainLoop.hpp"
-#include "TavroPlatformQt/QtOwnWindows.hpp"
 #include "TavroPlatformQt/QtPasteboard.hpp"
 
 namespace tavro {
 
 // The real desktop services of the running program: the Qt main loop, typing through
-// XTest, the Qt clipboard, whether the keyboard is with the program's own windows, the
-// script runner, udev's serial ports and the autostart entry. Making it gives the
+// XTest, the Qt clipboard, the script runner, udev's serial ports and the autostart entry. Making it gives the
 // process's hot-key centre its X11 backend. Needs a QApplication and must outlive
 // everything made from platform().
 class DesktopPlatform {
@@ -25,13 +23,10 @@ public:
     MainLoop& loop() { return loop_; }
     Platform platform();
     LoginItem& loginItem() { return loginItem_; }
-    // The tray tells it when its menu is about to open and when it has closed.
-    QtOwnWindows& ownWindows() { return ownWindows_; }
 
 private:
     QtMainLoop loop_;
     X11Keyboard keyboard_;
-    QtOwnWindows ownWindows_;
     QtPasteboard pasteboard_;
     OsaScriptRunner scripts_;
     XdgAutostartItem loginItem_;

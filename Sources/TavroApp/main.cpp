@@ -57,9 +57,7 @@ int main(int argc, char* argv[])
 
     DesktopPlatform desktop;
     TerminationSignals signals(desktop.loop(), [](int) { QCoreApplication::quit(); });
-    AppDelegate delegate(desktop.platform(), {.hotKeys = HotKeyCenter::shared(), .loginItem = desktop.loginItem()},
-                         {.trayMenuOpening = [&desktop] { desktop.ownWindows().trayMenuOpening(); },
-                          .trayMenuClosed = [&desktop] { desktop.ownWindows().trayMenuClosed(); }});
+    AppDelegate delegate(desktop.platform(), {.hotKeys = HotKeyCenter::shared(), .loginItem = desktop.loginItem()});
     instance.onReopen = [&delegate] { delegate.reopen(); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminate(); });
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.launched(); });

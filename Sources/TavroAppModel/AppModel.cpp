@@ -92,6 +92,14 @@ void AppModel::logEmitted(const Reading& reading, const DeviceProfile& profile, 
                            {{"name", profile.name.str()}, {"value", value}, {"errors", errorText}}));
 }
 
+void AppModel::logUnfinishedOutput()
+{
+    for (auto& unfinished : engine_->takeUnfinished()) {
+        unfinished.errors.push_back(Loc::loc("the program ended"));
+        logEmitted(unfinished.reading, *unfinished.profile, unfinished.errors);
+    }
+}
+
 std::optional<DeviceProfile> AppModel::device(const Uuid& id) const
 {
     const auto found = std::ranges::find(config_.devices, id, &DeviceProfile::id);

@@ -80,6 +80,11 @@ public:
     // delivered reading from then on. Called once.
     void start();
 
+    // The end of the program, after the engine's shutdown(): logs every reading the outputs
+    // have not finished as not delivered, with the reasons its outputs gave so far and
+    // "the program ended", in the form of the delivered ones. Waits for no output.
+    void logUnfinishedOutput();
+
     // The first profile with the id.
     std::optional<DeviceProfile> device(const Uuid& id) const;
 

@@ -289,6 +289,17 @@ const Table& germanTable()
          "Abgebrochen nach „{typed}“: Fenster oder Menü dieses Programms aktiv"},
         {"Stopped after “{typed}”: another window active",
          "Abgebrochen nach „{typed}“: anderes Fenster aktiv"},
+        {"No window has the keyboard, not typed", "Kein Fenster hat die Tastatur, nicht getippt"},
+        {"Stopped after “{typed}”: no window has the keyboard",
+         "Abgebrochen nach „{typed}“: kein Fenster hat die Tastatur"},
+        {"A menu or another program holds the keyboard, not typed",
+         "Ein Menü oder ein anderes Programm hält die Tastatur, nicht getippt"},
+        {"Stopped after “{typed}”: a menu or another program holds the keyboard",
+         "Abgebrochen nach „{typed}“: ein Menü oder ein anderes Programm hält die Tastatur"},
+        {"The window did not take the pasted text, not typed",
+         "Das Fenster hat den eingefügten Text nicht übernommen, nicht getippt"},
+        {"Stopped after “{typed}”: the window did not take the pasted text",
+         "Abgebrochen nach „{typed}“: das Fenster hat den eingefügten Text nicht übernommen"},
         {"Target application not in foreground ({id})", "Zielprogramm nicht im Vordergrund ({id})"},
 
         // CSV header
@@ -337,6 +348,7 @@ const Table& germanTable()
         {"no", "nein"},
         {"Output {name}: {value}{errors}", "Ausgabe {name}: {value}{errors}"},
         {" Errors: {errors}", " Fehler: {errors}"},
+        {"the program ended", "das Programm wurde beendet"},
     };
     return table;
 }

@@ -37,7 +37,7 @@ Engine::Engine(Token, Platform platform, AppConfig config, std::optional<Sinks> 
     : platform_(std::move(platform)),
       config_(std::move(config)),
       typer_(std::make_shared<KeystrokeTyper>(platform_.loop, platform_.keyboard, platform_.pasteboard,
-                                              platform_.ownWindowsHaveKeyboard, platform_.clock)),
+                                              platform_.clock)),
       enumerator_(platform_.makePortEnumerator()),
       output_(
           platform_.loop,
@@ -190,6 +190,11 @@ void Engine::shutdown()
         session->stop();
     }
     enumerator_->stopMonitoring();
+}
+
+std::vector<OutputQueue::Unfinished> Engine::takeUnfinished()
+{
+    return output_.takeUnfinished();
 }
 
 void Engine::showPorts(Ports ports)

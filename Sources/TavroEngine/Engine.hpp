@@ -108,6 +108,13 @@ public:
     // and the output queue stay, and a running drain goes on.
     void shutdown();
 
+    // Takes every reading that has not passed all its sinks out of the output queue, for
+    // the end of the program, which waits for no output: the one the sinks are working on
+    // first, with the reasons its sinks gave so far, then the waiting ones, oldest first.
+    // None of them is delivered (no hooks, no status change); a sink answering later is
+    // ignored, and draining() is false afterwards.
+    std::vector<OutputQueue::Unfinished> takeUnfinished();
+
     // Makes the list the current ports (notifies only when it differs); reconnects nothing.
     void showPorts(Ports ports);
 

@@ -16,7 +16,28 @@ void OutputQueue::enqueue(Reading reading, std::shared_ptr<const DeviceProfile> 
         return; // the running drain takes it
     }
     draining_ = true;
-    loop_.post([this, owner = std::move(owner)] { drain(owner); });
+    loop_.post([this, owner = std::move(owner), run = run_] {
+        if (run == run_) {
+            drain(owner);
+        }
+    });
+}
+
+std::vector<OutputQueue::Unfinished> OutputQueue::takeUnfinished()
+{
+    std::vector<Unfinished> unfinished;
+    if (current_) {
+        unfinished.push_back({std::move(current_->entry.reading), std::move(current_->entry.profile),
+                              std::move(current_->errors)});
+        current_.reset();
+    }
+    for (auto& entry : queue_) {
+        unfinished.push_back({std::move(entry.reading), std::move(entry.profile), {}});
+    }
+    queue_.clear();
+    draining_ = false;
+    ++run_;
+    return unfinished;
 }
 
 void OutputQueue::drain(const std::shared_ptr<void>& owner)
@@ -55,14 +76,17 @@ bool OutputQueue::emitToNextSink(const std::shared_ptr<void>& owner)
     const std::shared_ptr<OutputSink>& sink = sinks_[current_->nextSink++];
     auto answer = std::make_shared<Answer>();
     sink->emit(current_->entry.reading, *current_->entry.profile, current_->counter,
-               [this, owner, answer, sink = sink.get()](OutputSink::Result result) {
+               [this, owner, answer, sink = sink.get(), run = run_](OutputSink::Result result) {
                    if (!answer->emitReturned) {
                        answer->result = std::move(result);
                        return;
                    }
                    // Resumed through the loop rather than from inside the sink's own
                    // completion, which may still have work to finish after calling us.
-                   loop_.post([this, owner, sink, result = std::move(result)] {
+                   loop_.post([this, owner, sink, run, result = std::move(result)] {
+                       if (run != run_) {
+                           return; // its reading was taken out unfinished
+                       }
                        record(*sink, result);
                        drain(owner);
                    });

@@ -28,6 +28,14 @@ namespace tavro {
 // so neither goes away under a running drain.
 class OutputQueue {
 public:
+    // A reading that had not passed all its sinks when it was taken out.
+    struct Unfinished {
+        Reading reading;
+        std::shared_ptr<const DeviceProfile> profile;
+        // "name: reason" of its sinks that had already failed.
+        std::vector<std::string> errors;
+    };
+
     using Sinks = std::vector<std::shared_ptr<OutputSink>>;
     // The running number passed to the sinks, read when the entry is taken out.
     using CounterOf = std::function<std::int64_t(const Uuid& deviceID)>;
@@ -49,6 +57,12 @@ public:
     // Appends the entry; unless a drain runs, posts one that keeps owner alive. A session's
     // profile never changes, so its readings share one copy.
     void enqueue(Reading reading, std::shared_ptr<const DeviceProfile> profile, std::shared_ptr<void> owner);
+
+    // Takes out every reading that has not passed all its sinks, without waiting for them:
+    // the one the sinks are working on first, with its reasons so far, then the waiting
+    // ones, oldest first. Nothing is delivered for them; the drain stops (draining() is
+    // false) and the answer of a sink still working on one of them is ignored.
+    std::vector<Unfinished> takeUnfinished();
 
 private:
     struct Entry {
@@ -76,6 +90,9 @@ private:
     std::deque<Entry> queue_;
     std::optional<Delivery> current_;
     bool draining_ = false;
+    // Counts the runs ended by takeUnfinished(); posted work and sink answers of an ended
+    // run do nothing.
+    std::uint64_t run_ = 0;
 };
 
 } // namespace tavro

@@ -29,9 +29,6 @@ struct Platform {
     ScriptRunner& scripts;
     // The user's folders, asked anew wherever they are used (the CSV logs' default folder).
     std::function<UserFolders()> folders = UserFolders::current;
-    // Whether keys typed now would reach this program's own windows or menus, where typed
-    // readings must never land; the application asks Qt (QtOwnWindows).
-    std::function<bool()> ownWindowsHaveKeyboard = [] { return false; };
     // Wall-clock time of readings, monitor entries and log rows.
     Clock clock = [] { return std::chrono::system_clock::now(); };
     // The byte source of each connection attempt.

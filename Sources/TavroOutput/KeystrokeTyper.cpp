@@ -17,6 +17,7 @@ constexpr int modifierReads = 50;
 constexpr std::int64_t modifierPollMs = 20;
 constexpr std::int64_t minimumKeyPauseMs = 5;
 constexpr std::int64_t pastePauseMs = 80;
+constexpr std::int64_t fetchPollMs = 10;
 constexpr std::int64_t restorePauseMs = 150;
 
 KeyboardKey keyboardKey(SpecialKey key)
@@ -50,20 +51,43 @@ std::string utf8(std::u16string_view units)
 
 bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
-std::string ownWindowsRefusal()
+// The reasons of a stop, before anything went out and after something did.
+struct StopTexts {
+    const char* notTyped;
+    const char* stoppedAfter;
+};
+
+StopTexts stopTexts(KeysHalt halt)
 {
-    return Loc::loc("Window or menu of this program active, not typed");
+    switch (halt) {
+    case KeysHalt::ownWindow:
+        return {"Window or menu of this program active, not typed",
+                "Stopped after “{typed}”: window or menu of this program active"};
+    case KeysHalt::noWindow:
+        return {"No window has the keyboard, not typed", "Stopped after “{typed}”: no window has the keyboard"};
+    case KeysHalt::keyboardHeld:
+        return {"A menu or another program holds the keyboard, not typed",
+                "Stopped after “{typed}”: a menu or another program holds the keyboard"};
+    case KeysHalt::none:
+    case KeysHalt::userBusy:
+    case KeysHalt::anotherWindow:
+        break;
+    }
+    return {"Another window active, not typed", "Stopped after “{typed}”: another window active"};
+}
+
+const StopTexts pasteNotTaken{"The window did not take the pasted text, not typed",
+                              "Stopped after “{typed}”: the window did not take the pasted text"};
+
+std::string stopText(const StopTexts& texts, const std::string& typed)
+{
+    return typed.empty() ? Loc::loc(texts.notTyped) : Loc::loc(texts.stoppedAfter, {{"typed", typed}});
 }
 
 } // namespace
 
-KeystrokeTyper::KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pasteboard& pasteboard,
-                               OwnWindowsHaveKeyboard ownWindowsHaveKeyboard, Clock clock)
-    : loop_(loop),
-      keyboard_(keyboard),
-      pasteboard_(pasteboard),
-      ownWindowsHaveKeyboard_(std::move(ownWindowsHaveKeyboard)),
-      clock_(std::move(clock)),
+KeystrokeTyper::KeystrokeTyper(MainLoop& loop, KeyboardEvents& keyboard, Pasteboard& pasteboard, Clock clock)
+    : loop_(loop), keyboard_(keyboard), pasteboard_(pasteboard), clock_(std::move(clock)),
       name_(Loc::loc("Typing"))
 {
 }
@@ -72,6 +96,13 @@ KeystrokeTyper::~KeystrokeTyper()
 {
     state_->pause.cancel();
     restoreClipboard();
+}
+
+void KeystrokeTyper::saveClipboard()
+{
+    if (!state_->savedClipboard) {
+        state_->savedClipboard = pasteboard_.contents();
+    }
 }
 
 void KeystrokeTyper::restoreClipboard()
@@ -118,9 +149,7 @@ void KeystrokeTyper::emit(const Reading& reading, const DeviceProfile& profile, 
                                                             counter, clock_());
     auto steps = typing.method == TypingMethod::paste ? pasteSteps(tokens, typing.perChunkDelayMs)
                                                       : typeSteps(tokens, typing.perChunkDelayMs);
-    waitForModifiers(1, [this, steps = std::move(steps), done = std::move(done)]() mutable {
-        start(std::move(steps), std::move(done));
-    });
+    start(std::move(steps), std::move(done));
 }
 
 const OutputTemplate& KeystrokeTyper::templateFor(const DeviceProfile& profile, const TypingOutput& typing)
@@ -130,21 +159,6 @@ const OutputTemplate& KeystrokeTyper::templateFor(const DeviceProfile& profile, 
         found = templates_.insert_or_assign(profile.id, OutputTemplate(typing.template_.str())).first;
     }
     return found->second;
-}
-
-void KeystrokeTyper::waitForModifiers(int reads, std::function<void()> then)
-{
-    if (!keyboard_.modifiersHeld()) {
-        then();
-        return;
-    }
-    after(modifierPollMs, [this, reads, then = std::move(then)]() mutable {
-        if (reads >= modifierReads) {
-            then();
-        } else {
-            waitForModifiers(reads + 1, std::move(then));
-        }
-    });
 }
 
 std::vector<std::u16string> KeystrokeTyper::chunks(std::u16string_view units)
@@ -212,7 +226,7 @@ std::vector<KeystrokeTyper::Step> KeystrokeTyper::pasteSteps(const std::vector<O
                                                              std::int64_t delayMs)
 {
     std::vector<Step> steps;
-    steps.push_back({[this] { state_->savedClipboard = pasteboard_.contents(); }});
+    steps.push_back({[this] { saveClipboard(); }});
     for (const auto& token : tokens) {
         if (const auto* key = token.key()) {
             steps.push_back({{},
@@ -220,9 +234,13 @@ std::vector<KeystrokeTyper::Step> KeystrokeTyper::pasteSteps(const std::vector<O
                                std::string(previewSymbol(key->key))}},
                              delayMs});
         } else if (const auto* text = token.text()) {
-            steps.push_back({[this, text = text->text.str()] { pasteboard_.setText(text); },
+            steps.push_back({[this, text = text->text.str()] {
+                                 saveClipboard(); // again, should the user have held the reading up
+                                 pasteboard_.setText(text);
+                             },
                              {{KeyInput{.kind = KeyInput::Kind::pasteChord}, text->text.str()}},
-                             pastePauseMs});
+                             pastePauseMs,
+                             true});
         }
     }
     steps.push_back({{}, {}, restorePauseMs});
@@ -232,20 +250,26 @@ std::vector<KeystrokeTyper::Step> KeystrokeTyper::pasteSteps(const std::vector<O
 
 void KeystrokeTyper::start(std::vector<Step> steps, Done done)
 {
-    // The window first: should the keyboard go to one of ours right after, the question
-    // that follows finds it there, and should it go elsewhere, the first keys stay back.
-    const std::uint64_t window = keyboard_.keyboardWindow();
-    // A reading typed into the program's own form or menu would fill in its fields or
-    // press its buttons.
-    if (ownWindowsHaveKeyboard_()) {
-        done(ownWindowsRefusal());
-        return;
-    }
-    run(std::make_shared<Delivery>(Delivery{.steps = std::move(steps), .window = window}), std::move(done));
+    run(std::make_shared<Delivery>(Delivery{.steps = std::move(steps)}), std::move(done));
 }
 
 void KeystrokeTyper::run(std::shared_ptr<Delivery> delivery, Done done)
 {
+    if (!delivery->window) {
+        // The window is taken once the user has let go, before the reading touches anything:
+        // a refused reading leaves the clipboard alone.
+        const KeysSent look = keyboard_.send(std::nullopt, whileUserHolds(*delivery), {});
+        if (look.halt == KeysHalt::userBusy) {
+            lookAgainLater(std::move(delivery), std::move(done));
+            return;
+        }
+        if (look.halt != KeysHalt::none) {
+            done(stopReason(*delivery, look.halt));
+            return;
+        }
+        delivery->window = look.window;
+        delivery->focus = look.focus;
+    }
     while (delivery->next < delivery->steps.size()) {
         const Step& step = delivery->steps[delivery->next];
         if (step.prepare && !delivery->prepared) {
@@ -253,13 +277,25 @@ void KeystrokeTyper::run(std::shared_ptr<Delivery> delivery, Done done)
         }
         delivery->prepared = true;
         if (delivery->sentInputs < step.inputs.size()) {
-            const auto keys = unsent(*delivery, step);
-            const KeysSent sent = keyboard_.send(delivery->window, keys);
-            advance(*delivery, step, sent);
-            if (sent.windowLeft) {
+            const std::size_t typedBefore = delivery->typed.size();
+            const KeysSent sent = keyboard_.send(delivery->window, whileUserHolds(*delivery), unsent(*delivery, step));
+            if (sent.halt == KeysHalt::userBusy) {
+                // The clipboard is the user's while the user works: a copy made meanwhile is
+                // what the end of the paste puts back.
                 restoreClipboard();
-                done(stopReason(*delivery));
+                delivery->prepared = false;
+                lookAgainLater(std::move(delivery), std::move(done));
                 return;
+            }
+            advance(*delivery, step, sent);
+            if (sent.halt != KeysHalt::none) {
+                restoreClipboard();
+                done(stopReason(*delivery, sent.halt));
+                return;
+            }
+            delivery->focus = sent.focus;
+            if (step.awaitsFetch) {
+                delivery->typedBeforePaste = typedBefore;
             }
             if (delivery->sentInputs < step.inputs.size()) { // the rest waits for a spare keycode
                 const std::int64_t wait = std::max<std::int64_t>(sent.retryAfter.count(), 1);
@@ -273,6 +309,12 @@ void KeystrokeTyper::run(std::shared_ptr<Delivery> delivery, Done done)
         delivery->prepared = false;
         delivery->sentInputs = 0;
         delivery->sentUnits = 0;
+        if (step.awaitsFetch) {
+            delivery->fetchWaitedMs = 0;
+            delivery->fetchesSeen = 0;
+            awaitFetch(std::move(delivery), std::move(done), step.pauseMs);
+            return;
+        }
         if (step.pauseMs > 0) {
             after(step.pauseMs, [this, delivery = std::move(delivery), done = std::move(done)]() mutable {
                 run(std::move(delivery), std::move(done));
@@ -281,6 +323,57 @@ void KeystrokeTyper::run(std::shared_ptr<Delivery> delivery, Done done)
         }
     }
     done(std::nullopt);
+}
+
+WhileUserHolds KeystrokeTyper::whileUserHolds(const Delivery& delivery)
+{
+    return delivery.busyLooks < modifierReads ? WhileUserHolds::sendNothing : WhileUserHolds::liftModifiers;
+}
+
+void KeystrokeTyper::lookAgainLater(std::shared_ptr<Delivery> delivery, Done done)
+{
+    ++delivery->busyLooks;
+    after(modifierPollMs, [this, delivery = std::move(delivery), done = std::move(done)]() mutable {
+        run(std::move(delivery), std::move(done));
+    });
+}
+
+// The next text or the restore would replace the clipboard under a window that has yet to
+// ask for it, and it would paste that instead: a busy program asks late.
+void KeystrokeTyper::awaitFetch(std::shared_ptr<Delivery> delivery, Done done, std::int64_t ms)
+{
+    after(ms, [this, delivery = std::move(delivery), done = std::move(done), ms]() mutable {
+        delivery->fetchWaitedMs += ms;
+        if (fetchedByWindow(*delivery)) {
+            run(std::move(delivery), std::move(done));
+            return;
+        }
+        if (delivery->fetchWaitedMs < pasteFetchTimeoutMs) {
+            awaitFetch(std::move(delivery), std::move(done), fetchPollMs);
+            return;
+        }
+        // A clipboard manager that took the clipboard over serves the text in our place,
+        // and the window's fetch cannot be seen: the whole wait has run, and it goes on.
+        if (!pasteboard_.servesOwnContents()) {
+            run(std::move(delivery), std::move(done));
+            return;
+        }
+        delivery->typed.resize(delivery->typedBeforePaste);
+        restoreClipboard();
+        done(stopText(pasteNotTaken, delivery->typed));
+    });
+}
+
+// Fetches by other programs do not count: a clipboard manager fetches every new text at once.
+bool KeystrokeTyper::fetchedByWindow(Delivery& delivery)
+{
+    const std::vector<std::uint64_t> fetchers = pasteboard_.textFetchedBy();
+    for (; delivery.fetchesSeen < fetchers.size(); ++delivery.fetchesSeen) {
+        if (keyboard_.sameProgram(fetchers[delivery.fetchesSeen], delivery.focus)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<KeyInput> KeystrokeTyper::unsent(const Delivery& delivery, const Step& step)
@@ -318,17 +411,9 @@ void KeystrokeTyper::advance(Delivery& delivery, const Step& step, const KeysSen
     }
 }
 
-std::string KeystrokeTyper::stopReason(const Delivery& delivery)
+std::string KeystrokeTyper::stopReason(const Delivery& delivery, KeysHalt halt)
 {
-    // Asked only now, once the keyboard has let the server go: this program's windows are
-    // known on another connection, whose questions would wait for that.
-    const bool ownWindows = ownWindowsHaveKeyboard_();
-    if (delivery.typed.empty()) {
-        return ownWindows ? ownWindowsRefusal() : Loc::loc("Another window active, not typed");
-    }
-    return Loc::loc(ownWindows ? "Stopped after “{typed}”: window or menu of this program active"
-                               : "Stopped after “{typed}”: another window active",
-                    {{"typed", delivery.typed}});
+    return stopText(stopTexts(halt), delivery.typed);
 }
 
 void KeystrokeTyper::after(std::int64_t ms, std::function<void()> then)

@@ -27,15 +27,41 @@ struct KeyInput {
     friend bool operator==(const KeyInput&, const KeyInput&) = default;
 };
 
+// What a send() does while the user holds a modifier key or a pointer button.
+enum class WhileUserHolds {
+    // Nothing goes out: the user's own keys and clicks come first.
+    sendNothing,
+    // The modifiers are let go for the keys and pressed again right after them; a button
+    // stays down.
+    liftModifiers,
+};
+
+// Why the keys of a send() stopped, or never started.
+enum class KeysHalt {
+    none,
+    // The user holds a modifier key or a pointer button: nothing went out.
+    userBusy,
+    // The keyboard is with another window than the one named, with a window of this
+    // program, or with no window at all (no focus, or keys that go to the bare root); or a
+    // client holds it (an open menu, a window switcher, a hot key held down). Found before
+    // the keys, nothing went out; found after them, some of them may have gone there.
+    anotherWindow,
+    ownWindow,
+    noWindow,
+    keyboardHeld,
+};
+
 // How far the keys of one send() went.
 struct KeysSent {
     // The inputs that went out whole, and the UTF-16 units of the text after them.
     std::size_t inputs = 0;
     std::size_t units = 0;
-    // The keyboard was not with the window, or a client held it (a menu, a window switcher),
-    // so nothing more went out; or it was elsewhere once the keys had gone out, so that some
-    // of them may have gone there.
-    bool windowLeft = false;
+    KeysHalt halt = KeysHalt::none;
+    // Where the keyboard was when the keys went out: the top-level window (a value only
+    // compared with another), and the focus window as the server named it, whose program
+    // fetches what is pasted. Zero when the send halted before its keys.
+    std::uint64_t window = 0;
+    std::uint64_t focus = 0;
     // The rest must wait this long for a spare keycode; zero when nothing is left.
     std::chrono::milliseconds retryAfter{0};
 };
@@ -52,24 +78,24 @@ public:
     // Whether a password field or another program holds the keyboard for secret input.
     virtual bool secureInputEnabled() = 0;
 
-    // Whether the user holds Shift, Control, Alt (Option) or Super (Command) at this moment.
-    virtual bool modifiersHeld() = 0;
-
     // The identifier of the application in front; absent when there is none or it has none.
     virtual std::optional<std::string> frontmostApplication() = 0;
 
-    // The top-level window that typed keys go to at this moment, 0 when they go nowhere; a
-    // value only compared with an earlier one. Moving between the fields of one window (a
-    // Tab in a form) keeps it, so a change means that the keys would reach another window.
-    virtual std::uint64_t keyboardWindow() = 0;
+    // Sends the inputs as one step that no other client can come between. It looks where
+    // the keyboard is, whether a client holds it and what the user holds, sends the keys
+    // only if the look allows, and looks again afterwards whether the keyboard is still
+    // there. window names the top-level window the keys must go into; none takes the one
+    // that has the keyboard now, unless it is one of this program's. No inputs make it a
+    // look alone, which takes the window. Text and keys carry none of the user's modifiers;
+    // a key pressed again right after its release is pressed at a later time, which
+    // programs that tell auto-repeat by equal times need. Inputs that wait for a spare
+    // keycode are left for a later call.
+    virtual KeysSent send(std::optional<std::uint64_t> window, WhileUserHolds whileUserHolds,
+                          std::span<const KeyInput> inputs) = 0;
 
-    // Sends the inputs into window as one step that no other client can come between: only
-    // while the keyboard is with that window and no client holds it, and with a look
-    // afterwards whether it still is. Text and keys carry none of the user's modifiers; a key
-    // pressed again right after its release is pressed at a later time, which programs that
-    // tell auto-repeat by equal times need. Inputs that wait for a spare keycode are left
-    // for a later call.
-    virtual KeysSent send(std::uint64_t window, std::span<const KeyInput> inputs) = 0;
+    // Whether the two windows belong to one program: one client of the display, or two
+    // clients of one process.
+    virtual bool sameProgram(std::uint64_t window, std::uint64_t other) = 0;
 };
 
 } // namespace tavro

@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 #include <unicode/unistr.h>
 
@@ -89,32 +90,41 @@ Window inputFocus(Display* display)
     return focus;
 }
 
-// The child of the root that the pointer is in; None over the bare root or on another
-// screen.
-Window topLevelUnderPointer(Display* display)
+struct PointerState {
+    Window child = None; // the child of the window asked about that holds the pointer
+    unsigned mask = 0;   // the buttons and modifiers down
+};
+
+PointerState pointerState(Display* display, Window window)
 {
+    PointerState state;
     Window root = None;
-    Window child = None;
     int rootX = 0, rootY = 0, x = 0, y = 0;
-    unsigned buttons = 0;
-    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &buttons)) {
-        return None;
+    if (!XQueryPointer(display, window, &root, &state.child, &rootX, &rootY, &x, &y, &state.mask)) {
+        state.child = None; // on another screen
     }
-    return child;
+    return state;
 }
 
-std::optional<Window> parentWindow(Display* display, Window window)
+// The innermost window under the pointer, where keys go under PointerRoot focus; None over
+// the bare root.
+Window innermostUnderPointer(Display* display)
 {
-    const auto links = treeLinks(display, window);
-    if (!links || links->topLevel()) {
-        return std::nullopt;
+    Window innermost = None;
+    for (Window child = pointerState(display, DefaultRootWindow(display)).child; child != None;
+         child = pointerState(display, child).child) {
+        innermost = child;
     }
-    return links->parent;
+    return innermost;
 }
 
 } // namespace
 
-X11Focus::X11Focus(Display* display) : display_(display), atoms_(X11Atoms::intern(display)) {}
+X11Focus::X11Focus(Display* display) : display_(display), atoms_(X11Atoms::intern(display))
+{
+    int event = 0, error = 0;
+    hasResourceExtension_ = XResQueryExtension(display_, &event, &error);
+}
 
 X11Focus::~X11Focus()
 {
@@ -145,46 +155,82 @@ std::optional<std::string> X11Focus::activeWindowClass()
     return identifier;
 }
 
-Window X11Focus::keyboardTopLevel()
+X11Focus::KeyboardTarget X11Focus::keyboardTarget()
 {
     X11ErrorTrap trap(display_);
-    const Window focus = inputFocus(display_);
-    if (focus == PointerRoot) {
-        return topLevelUnderPointer(display_);
+    Window focus = inputFocus(display_);
+    // Focus on the root sends keys to the window under the pointer, as PointerRoot does.
+    if (focus == PointerRoot || focus == DefaultRootWindow(display_)) {
+        focus = innermostUnderPointer(display_);
     }
     if (focus == None) {
-        return None;
+        return {};
     }
+    KeyboardTarget target{.focus = focus};
+    bool makerFound = false;
     for (Window current = focus;;) {
+        if (const auto pid = makerFound ? std::nullopt : singleValue(display_, current, atoms_.netWmPid, XA_CARDINAL)) {
+            makerFound = true;
+            target.madeByThisProcess = madeByThisProcess(current, *pid);
+        }
         const auto links = treeLinks(display_, current);
         if (!links) {
-            return None;
+            return {};
         }
         if (links->topLevel()) {
-            return current;
+            target.topLevel = current;
+            return target;
         }
         current = links->parent;
     }
 }
 
-bool X11Focus::focusMadeByThisProcess()
+bool X11Focus::madeByThisProcess(Window window, unsigned long pid)
+{
+    char host[HOST_NAME_MAX + 1] = {};
+    ::gethostname(host, sizeof host - 1);
+    return pid == static_cast<unsigned long>(::getpid()) && stringValue(display_, window, XA_WM_CLIENT_MACHINE) == host;
+}
+
+bool X11Focus::pointerButtonHeld()
+{
+    constexpr unsigned buttons = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    return (pointerState(display_, DefaultRootWindow(display_)).mask & buttons) != 0;
+}
+
+bool X11Focus::sameProgram(Window window, Window other)
+{
+    // Without the extension a client cannot be told from another: every fetch counts then.
+    if (!hasResourceExtension_) {
+        return true;
+    }
+    const auto one = clientOf(window);
+    const auto another = clientOf(other);
+    // A program may keep a connection of its own for the clipboard.
+    return one && another && (one->base == another->base || (one->process && one->process == another->process));
+}
+
+std::optional<X11Focus::Client> X11Focus::clientOf(Window window)
 {
     X11ErrorTrap trap(display_);
-    const Window focus = inputFocus(display_);
-    if (focus == None || focus == PointerRoot) {
-        return false;
+    XResClientIdSpec spec{.client = window, .mask = XRES_CLIENT_ID_XID_MASK | XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue* values = nullptr;
+    if (XResQueryClientIds(display_, 1, &spec, &count, &values) != Success) {
+        return std::nullopt;
     }
-    for (std::optional<Window> current = focus; current; current = parentWindow(display_, *current)) {
-        const auto pid = singleValue(display_, *current, atoms_.netWmPid, XA_CARDINAL);
-        if (!pid) {
-            continue;
+    std::optional<Client> client;
+    for (long index = 0; index < count; ++index) {
+        const XResClientIdValue& value = values[index];
+        if (!client) {
+            client = Client{.base = value.spec.client}; // every answer names the client's first id
         }
-        char host[HOST_NAME_MAX + 1] = {};
-        ::gethostname(host, sizeof host - 1);
-        return *pid == static_cast<unsigned long>(::getpid())
-               && stringValue(display_, *current, XA_WM_CLIENT_MACHINE) == host;
+        if (const pid_t pid = XResGetClientPid(&values[index]); pid > 0) {
+            client->process = pid;
+        }
     }
-    return false;
+    XResClientIdsDestroy(count, values);
+    return client;
 }
 
 Window X11Focus::askingWindow()
@@ -207,20 +253,6 @@ bool X11Focus::othersHoldKeyboard()
         XUngrabKeyboard(display_, CurrentTime);
     }
     return keyboard == AlreadyGrabbed || keyboard == GrabFrozen;
-}
-
-bool X11Focus::othersHoldKeyboardAndPointer()
-{
-    if (!othersHoldKeyboard()) {
-        return false;
-    }
-    X11ErrorTrap trap(display_);
-    const int pointer = XGrabPointer(display_, askingWindow(), False, 0, GrabModeAsync, GrabModeAsync, None, None,
-                                     CurrentTime);
-    if (pointer == GrabSuccess) {
-        XUngrabPointer(display_, CurrentTime);
-    }
-    return pointer == AlreadyGrabbed;
 }
 
 } // namespace tavro

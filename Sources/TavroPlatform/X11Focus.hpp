@@ -5,11 +5,14 @@
 #include <optional>
 #include <string>
 
+#include <sys/types.h>
+
 namespace tavro {
 
 // Where keys typed now go, asked of the X server at that moment: the window the window
-// manager made active, the window with the keyboard focus, and clients holding the
-// keyboard and the pointer. A window that vanishes while it is looked at counts as none.
+// manager made active, the window with the keyboard focus and who made it, the pointer's
+// buttons, and clients holding the keyboard. A window that vanishes while
+// it is looked at counts as none.
 // Uses a connection that it is given and does not own; main thread only.
 class X11Focus {
 public:
@@ -24,18 +27,29 @@ public:
     // no window is named or it has no class.
     std::optional<std::string> activeWindowClass();
 
-    // The window just below the root that holds the window with the keyboard focus: the
-    // top-level window, or the frame a window manager put around it. Keys that move between
-    // the fields of one window keep it. Where keys go to whatever lies under the pointer
-    // (PointerRoot focus: no window manager, or one whose focus follows the mouse), the one
-    // under the pointer. None when keys go nowhere.
-    Window keyboardTopLevel();
+    // Where typed keys go at this moment, from one answer of the server.
+    struct KeyboardTarget {
+        // The window just below the root that holds the window with the keyboard focus: the
+        // top-level window, or the frame a window manager put around it. Keys that move
+        // between the fields of one window keep it. None when keys go nowhere.
+        Window topLevel = None;
+        // The focus window itself; where keys go to whatever lies under the pointer
+        // (PointerRoot focus: no window manager, or one whose focus follows the mouse), the
+        // innermost window under the pointer.
+        Window focus = None;
+        // The focus window, or a window it lies in, names this process and this host as its
+        // maker (_NET_WM_PID with WM_CLIENT_MACHINE). Qt's windows carry both, and so do
+        // those that a desktop theme's own dialogs (a file chooser) open in this process.
+        bool madeByThisProcess = false;
+    };
+    KeyboardTarget keyboardTarget();
 
-    // Whether the window with the keyboard focus, or the top-level window it lies in, was
-    // made by this process: it names this process and this host (_NET_WM_PID with
-    // WM_CLIENT_MACHINE). Qt's windows carry both, and so do those that a desktop theme's
-    // own dialogs (a file chooser) open in this process beside them.
-    bool focusMadeByThisProcess();
+    // Whether a pointer button is down: a click or a drag in progress.
+    bool pointerButtonHeld();
+
+    // Whether the two windows are one client's, or two clients' of one process, as the
+    // X-Resource extension tells; true for any two where the server does not have it.
+    bool sameProgram(Window window, Window other);
 
     // Whether other X clients hold the keyboard, so that keys go to them wherever the focus
     // is: an open menu, a window manager's window switcher, a hot key held down. Asked with
@@ -44,15 +58,20 @@ public:
     // moves no focus anywhere.
     bool othersHoldKeyboard();
 
-    // Whether they hold both the keyboard and the pointer, as an open menu does (a hot key
-    // held down holds the keyboard alone). Asked in the same way.
-    bool othersHoldKeyboardAndPointer();
-
 private:
     Window askingWindow();
+    // The window names this process of this host as its maker; pid is its _NET_WM_PID.
+    bool madeByThisProcess(Window window, unsigned long pid);
+    struct Client {
+        XID base = 0;                 // the first of the client's ids
+        std::optional<pid_t> process; // where the server knows it
+    };
+    // None when the server knows no client of that id.
+    std::optional<Client> clientOf(Window window);
 
     Display* display_;
     X11Atoms atoms_;
+    bool hasResourceExtension_;
     // Made on first use, never shown.
     Window askingWindow_ = None;
 };

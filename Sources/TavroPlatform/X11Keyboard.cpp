@@ -131,38 +131,64 @@ struct X11Keyboard::State {
         }
     }
 
-    KeysSent send(Window window, std::span<const KeyInput> inputs)
+    KeysSent send(std::optional<Window> window, WhileUserHolds whileUserHolds, std::span<const KeyInput> inputs)
     {
         if (!open()) {
-            return {.windowLeft = true};
+            return {.halt = KeysHalt::noWindow};
         }
         dropEvents();
         X11ErrorTrap trap(display);
         const X11Keymap keymap(display, spares.keycodes());
         if (!keymap.valid()) {
-            return {.windowLeft = true};
+            return {.halt = KeysHalt::noWindow};
         }
         Plan plan = planned(keymap, inputs);
         scheduleRestore();
-        if (plan.keys.empty()) {
-            return plan.reach;
-        }
         if (plan.remapped) {
             XSync(display, False); // the new mapping is in effect before its key events
         }
-        // The look, the keys and the look again as one step; the second look waits for the
-        // keys and their pauses.
+        // The looks and the keys as one step; the second look waits for the keys and their
+        // pauses. The user's own devices still act meanwhile, but no other client does.
         const ServerGrab grab(display);
-        if (!keyboardWith(window)) {
-            return {.windowLeft = true};
+        // The user first: a window switcher holds the keyboard while Alt is down, and a menu
+        // may take it while a button is.
+        const std::vector<KeyCode> held = heldModifierKeys(display);
+        if (whileUserHolds == WhileUserHolds::sendNothing && (!held.empty() || focus->pointerButtonHeld())) {
+            return {.halt = KeysHalt::userBusy};
         }
-        press(keymap, plan.keys);
-        plan.reach.windowLeft = !keyboardWith(window);
-        return plan.reach;
+        const X11Focus::KeyboardTarget target = focus->keyboardTarget();
+        if (const KeysHalt halt = haltAt(target, window); halt != KeysHalt::none) {
+            return {.halt = halt};
+        }
+        KeysSent sent = plan.reach;
+        sent.window = target.topLevel;
+        sent.focus = target.focus;
+        if (!plan.keys.empty()) {
+            press(keymap, plan.keys, held);
+            sent.halt = haltAt(focus->keyboardTarget(), target.topLevel);
+        }
+        return sent;
     }
 
-    // The window has the keyboard, and no client holds it (a menu would get the keys).
-    bool keyboardWith(Window window) { return focus->keyboardTopLevel() == window && !focus->othersHoldKeyboard(); }
+    // Why keys must not go, or may have gone astray, with the keyboard where the target
+    // says: a client holds it, it is with no window, with one of ours, or (when a window is
+    // named) with another window.
+    KeysHalt haltAt(const X11Focus::KeyboardTarget& target, std::optional<Window> window)
+    {
+        if (focus->othersHoldKeyboard()) {
+            return KeysHalt::keyboardHeld;
+        }
+        if (target.topLevel == None) {
+            return KeysHalt::noWindow;
+        }
+        if (target.madeByThisProcess) {
+            return KeysHalt::ownWindow;
+        }
+        if (window && target.topLevel != *window) {
+            return KeysHalt::anotherWindow;
+        }
+        return KeysHalt::none;
+    }
 
     // The keys of the inputs, as far as spare keycodes reach.
     Plan planned(const X11Keymap& keymap, std::span<const KeyInput> inputs)
@@ -216,11 +242,14 @@ struct X11Keyboard::State {
         return plan;
     }
 
-    void press(const X11Keymap& keymap, const std::vector<PlannedKey>& keys)
+    // The modifiers that the user holds are let go for the keys and pressed again right
+    // after them: no other client is served in between, so the user's next key means what
+    // the user holds.
+    void press(const X11Keymap& keymap, const std::vector<PlannedKey>& keys, const std::vector<KeyCode>& held)
     {
         const auto shiftKeys = keymap.modifierKeys(ShiftMapIndex);
         const auto controlKeys = keymap.modifierKeys(ControlMapIndex);
-        for (const KeyCode code : heldModifierKeys(display)) {
+        for (const KeyCode code : held) {
             key(code, false, 0);
         }
         const bool capsLocked = keymap.capsLocked();
@@ -249,6 +278,9 @@ struct X11Keyboard::State {
         }
         if (capsLocked) {
             XkbLockModifiers(display, XkbUseCoreKbd, LockMask, LockMask);
+        }
+        for (const KeyCode code : held) {
+            key(code, true, 0);
         }
     }
 
@@ -303,23 +335,21 @@ X11Keyboard::~X11Keyboard() = default;
 
 bool X11Keyboard::mayPostEvents() { return state_->open(); }
 
-bool X11Keyboard::modifiersHeld() { return state_->open() && !heldModifierKeys(state_->display).empty(); }
-
 std::optional<std::string> X11Keyboard::frontmostApplication()
 {
     state_->open();
     return state_->focus ? state_->focus->activeWindowClass() : std::nullopt;
 }
 
-std::uint64_t X11Keyboard::keyboardWindow()
+KeysSent X11Keyboard::send(std::optional<std::uint64_t> window, WhileUserHolds whileUserHolds,
+                           std::span<const KeyInput> inputs)
 {
-    state_->open();
-    return state_->focus ? state_->focus->keyboardTopLevel() : None;
+    return state_->send(window ? std::optional(static_cast<Window>(*window)) : std::nullopt, whileUserHolds, inputs);
 }
 
-KeysSent X11Keyboard::send(std::uint64_t window, std::span<const KeyInput> inputs)
+bool X11Keyboard::sameProgram(std::uint64_t window, std::uint64_t other)
 {
-    return state_->send(static_cast<Window>(window), inputs);
+    return state_->open() && state_->focus->sameProgram(static_cast<Window>(window), static_cast<Window>(other));
 }
 
 } // namespace tavro

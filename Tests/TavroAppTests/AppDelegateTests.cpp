@@ -1,6 +1,7 @@
 #include "AppTestRig.hpp"
 
 #include "Support/PseudoTerminal.hpp"
+#include "TavroEngineTests/RecordingSink.hpp"
 #include "TavroApp/AppDelegate.hpp"
 #include "TavroApp/Widgets/StateIcons.hpp"
 #include "TavroAppModel/AppLog.hpp"
@@ -15,8 +16,10 @@
 
 #include <sys/ioctl.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,17 @@ std::string lastLogLine()
     return last.substr(last.find(' ') + 1);
 }
 
+// Every line of the log so far, without its time.
+std::vector<std::string> logMessages()
+{
+    std::ifstream file(AppLog::url());
+    std::vector<std::string> messages;
+    for (std::string line; std::getline(file, line);) {
+        messages.push_back(line.substr(line.find(' ') + 1));
+    }
+    return messages;
+}
+
 // An open serial port holds its line exclusively; closing it lets go.
 bool heldExclusively(const test::PseudoTerminal& line)
 {
@@ -51,9 +65,9 @@ class AppDelegateTest : public ::testing::Test {
 protected:
     void TearDown() override { ::unsetenv("QX_TAVRO_SHOW_SETTINGS"); }
 
-    std::unique_ptr<AppDelegate> makeDelegate(AppDelegateOptions options = {})
+    std::unique_ptr<AppDelegate> makeDelegate(AppDelegateOptions options = {}, Engine::Sinks sinks = {})
     {
-        options.model = {.configURL = rig.configFile, .sinks = Engine::Sinks{}};
+        options.model = {.configURL = rig.configFile, .sinks = std::move(sinks)};
         options.windowSettings = rig.folder / "windows.ini";
         return std::make_unique<AppDelegate>(rig.platform(), rig.services(), std::move(options));
     }
@@ -198,28 +212,6 @@ TEST_F(AppDelegateTest, WithoutATrayTheSettingsOpenWhenTheGracePeriodIsOver)
     delegate->terminate();
 }
 
-// Typed readings must not land in the tray's menu: what answers where the keyboard is hears
-// when the menu is about to open (a tray host may draw it in its own process) and when it
-// has closed.
-TEST_F(AppDelegateTest, TellsWhenTheTrayMenuIsAboutToOpenAndWhenItHasClosed)
-{
-    rig.store({serialDevice("Scale", "/dev/null-scale")});
-    std::vector<std::string> told;
-    const auto delegate =
-        makeDelegate({.trayMenuOpening = [&] { told.emplace_back("opening"); },
-                      .trayMenuClosed = [&] { told.emplace_back("closed"); }});
-    delegate->launched();
-    QMenu& menu = delegate->statusItem()->menu();
-
-    Q_EMIT menu.aboutToShow(); // as a tray host asks before it draws the menu
-    EXPECT_EQ(told, std::vector<std::string>{"opening"});
-    menu.popup(QPoint(0, 0)); // drawn by this program, as on a left click
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-    menu.hide();
-    EXPECT_EQ(told, (std::vector<std::string>{"opening", "opening", "closed"}));
-    delegate->terminate();
-}
-
 TEST_F(AppDelegateTest, TerminationStopsTheDevicesThenLogsTheEnd)
 {
     test::PseudoTerminal line;
@@ -234,6 +226,43 @@ TEST_F(AppDelegateTest, TerminationStopsTheDevicesThenLogsTheEnd)
     delegate->terminate();
     EXPECT_EQ(lastLogLine(), "End");
     EXPECT_FALSE(heldExclusively(line)); // the port is closed
+}
+
+TEST_F(AppDelegateTest, TerminationLogsTheReadingsLeftInTheOutputsAsNotDeliveredBeforeTheEnd)
+{
+    DeviceProfile scale = serialDevice("Scale", "/dev/null-scale");
+    scale.parse.pattern = R"(^(?<value>\d+(?:\.\d+)?)(?: (?<unit>[a-z]+))?$)";
+    scale.output.filter.onlyStable = false;
+    rig.store({scale});
+    auto typing = std::make_shared<test::RecordingSink>("Typing");
+    auto csv = std::make_shared<test::RecordingSink>("CSV");
+    typing->reason = "window gone";
+    csv->hold = true; // as a row waiting for another program's file lock
+    const auto delegate = makeDelegate({}, Engine::Sinks{typing, csv});
+    delegate->launched();
+    const Uuid id = delegate->model().config().devices[0].id;
+    delegate->model().engine().injectTestFrame(id, "12.34 g");
+    delegate->model().engine().injectTestFrame(id, "5 g");
+    rig.loop.runUntilIdle();
+    delegate->model().engine().injectTestFrame(id, "6");
+    ASSERT_EQ(csv->held.size(), 1u);
+
+    const std::size_t before = logMessages().size();
+    delegate->terminate();
+    auto messages = logMessages();
+    messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(before));
+    const std::vector<std::string> expected{
+        "Output Scale: 12.34 g Errors: Typing: window gone; the program ended",
+        "Output Scale: 5 g Errors: the program ended",
+        "Output Scale: 6 Errors: the program ended",
+        "End",
+    };
+    EXPECT_EQ(messages, expected);
+
+    // The file lock comes free after all: nothing more is written.
+    csv->answer();
+    rig.loop.runUntilIdle();
+    EXPECT_EQ(logMessages().size(), before + expected.size());
 }
 
 } // namespace

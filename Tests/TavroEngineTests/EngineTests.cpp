@@ -397,6 +397,55 @@ TEST_F(EngineTest, ReadingsWaitForASuspendedSinkAndSeeTheCountWhenTheirTurnComes
     EXPECT_FALSE(engine->draining());
 }
 
+TEST_F(EngineTest, UnfinishedReadingsAreTakenInProgressFirstAndLateAnswersChangeNothing)
+{
+    auto first = std::make_shared<RecordingSink>("First", rig.journal);
+    auto slow = std::make_shared<RecordingSink>("Slow", rig.journal);
+    auto last = std::make_shared<RecordingSink>("Last", rig.journal);
+    first->reason = "r1";
+    slow->hold = true;
+    auto engine = started({a, b}, Engine::Sinks{first, slow, last});
+    Hooks hooks;
+    hooks.attach(*engine);
+    const auto describe = [](const std::vector<OutputQueue::Unfinished>& unfinished) {
+        Strings lines;
+        for (const auto& [reading, profile, errors] : unfinished) {
+            std::string line = profile->name.str() + " " + reading.text.str();
+            for (const auto& error : errors) {
+                line += " [" + error + "]";
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    };
+
+    engine->injectTestFrame(a.id, "1");
+    engine->injectTestFrame(a.id, "2");
+    rig.loop.runUntilIdle(); // 1 is with Slow, 2 waits
+    engine->injectTestFrame(b.id, "3");
+    EXPECT_EQ(describe(engine->takeUnfinished()), (Strings{"A 1 [First: r1]", "A 2", "B 3"}));
+    EXPECT_FALSE(engine->draining());
+
+    // A drain posted before a take never runs beside the one posted after it.
+    engine->injectTestFrame(a.id, "4");
+    EXPECT_EQ(describe(engine->takeUnfinished()), Strings{"A 4"});
+    engine->injectTestFrame(a.id, "5");
+    rig.loop.runUntilIdle();
+    EXPECT_EQ(*rig.journal, (Strings{"First 1", "Slow 1", "First 5", "Slow 5"}));
+
+    // Slow's late answer for 1 must not move 5 on, nor count as 5's reason.
+    slow->answer(std::string("late"));
+    rig.loop.runUntilIdle();
+    EXPECT_EQ(*rig.journal, (Strings{"First 1", "Slow 1", "First 5", "Slow 5"}));
+    EXPECT_TRUE(hooks.calls.empty());
+
+    slow->answer();
+    rig.loop.runUntilIdle();
+    EXPECT_EQ(*rig.journal, (Strings{"First 1", "Slow 1", "First 5", "Slow 5", "Last 5"}));
+    EXPECT_EQ(hooks.calls, (Strings{"emitted A 5 [First: r1]", "log A 5 [First: r1]"}));
+    EXPECT_FALSE(engine->draining());
+}
+
 // Answers at once and notes how deep in the stack each call came.
 class StackProbe final : public OutputSink {
 public:

@@ -16,15 +16,19 @@ namespace tavro::test {
 struct NoKeyboard : KeyboardEvents {
     bool mayPostEvents() override { return false; }
     bool secureInputEnabled() override { return false; }
-    bool modifiersHeld() override { return false; }
     std::optional<std::string> frontmostApplication() override { return std::nullopt; }
-    std::uint64_t keyboardWindow() override { return 0; }
-    KeysSent send(std::uint64_t, std::span<const KeyInput>) override { return {.windowLeft = true}; }
+    KeysSent send(std::optional<std::uint64_t>, WhileUserHolds, std::span<const KeyInput>) override
+    {
+        return {.halt = KeysHalt::noWindow};
+    }
+    bool sameProgram(std::uint64_t, std::uint64_t) override { return false; }
 };
 
 struct NoPasteboard final : Pasteboard {
     std::vector<PasteboardItem> contents() override { return {}; }
     void setText(std::string_view) override {}
+    std::vector<std::uint64_t> textFetchedBy() override { return {}; }
+    bool servesOwnContents() override { return false; }
     void restore(const std::vector<PasteboardItem>&) override {}
 };
 

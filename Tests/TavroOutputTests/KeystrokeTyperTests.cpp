@@ -43,6 +43,13 @@ struct Recorder {
     void add(const std::string& entry) { log.push_back(std::to_string(loop.now()) + " " + entry); }
 };
 
+// The reading's window, another program's window, and a clipboard manager: three clients of
+// a display whose ids share the bits above 0x1FFFFF.
+constexpr std::uint64_t firstWindow = 0x2a0000f;
+constexpr std::uint64_t firstWindowsFocus = 0x2a00031;
+constexpr std::uint64_t secondWindow = 0x3c00007;
+constexpr std::uint64_t clipboardManager = 0x5e00001;
+
 class FakeKeyboard final : public KeyboardEvents {
 public:
     explicit FakeKeyboard(Recorder& recorder) : recorder_(recorder) {}
@@ -50,47 +57,59 @@ public:
     bool permission = true;
     bool secure = false;
     std::optional<std::string> frontmost;
-    int heldForReads = 0; // the first this many reads see a modifier held
-    int modifierReads = 0;
+    // Whether the user holds a modifier or a button at the given look at them (from 1 on).
+    std::function<bool(int)> userHolds = [](int) { return false; };
+    int userLooks = 0;
     int frontmostAsks = 0;
-    // Every look at the window that has the keyboard (a send looks before and after its
-    // keys), and the look from which on the keyboard is with another window.
+    // Every look at where the keyboard is (a send with keys looks before and after them),
+    // the look from which on it has moved, and where to: to another program's window,
+    // to this program's, to no window, or into a client's grab.
     int looks = 0;
     int movesAtLook = 0; // 0: never
+    KeysHalt movesTo = KeysHalt::anotherWindow;
     // Sends that go only part of the way, in their order; the others go all the way.
     std::deque<KeysSent> shortSends;
 
-    bool moved() const { return movesAtLook > 0 && looks >= movesAtLook; }
-
     bool mayPostEvents() override { return permission; }
     bool secureInputEnabled() override { return secure; }
-    bool modifiersHeld() override { return ++modifierReads <= heldForReads; }
     std::optional<std::string> frontmostApplication() override
     {
         ++frontmostAsks;
         return frontmost;
     }
-    std::uint64_t keyboardWindow() override { return look(); }
 
-    // One log entry per send: its inputs, each with the pause the keyboard keeps before it.
-    KeysSent send(std::uint64_t window, std::span<const KeyInput> inputs) override
+    // One log entry per send with keys: its inputs, each with the pause the keyboard keeps
+    // before it, "lifted" when the user's modifiers were let go for them.
+    KeysSent send(std::optional<std::uint64_t> window, WhileUserHolds whileUserHolds,
+                  std::span<const KeyInput> inputs) override
     {
-        if (look() != window) {
-            return {.windowLeft = true};
+        if (whileUserHolds == WhileUserHolds::sendNothing && userHolds(++userLooks)) {
+            return {.halt = KeysHalt::userBusy};
         }
-        KeysSent sent{.inputs = inputs.size()};
+        if (const KeysHalt halt = haltAt(window); halt != KeysHalt::none) {
+            return {.halt = halt};
+        }
+        const std::uint64_t target = window.value_or(keyboardWindow());
+        KeysSent sent{.inputs = inputs.size(),
+                      .window = target,
+                      .focus = target == firstWindow ? firstWindowsFocus : target};
+        if (inputs.empty()) {
+            return sent;
+        }
         if (!shortSends.empty()) {
-            sent = shortSends.front();
+            sent.inputs = shortSends.front().inputs;
+            sent.units = shortSends.front().units;
+            sent.retryAfter = shortSends.front().retryAfter;
             shortSends.pop_front();
         }
-        std::string entry;
+        std::string entry = whileUserHolds == WhileUserHolds::liftModifiers ? "lifted " : "";
         for (std::size_t index = 0; index < inputs.size() && index <= sent.inputs; ++index) {
             const KeyInput& input = inputs[index];
             const std::u16string text = index < sent.inputs ? input.text : input.text.substr(0, sent.units);
             if (index == sent.inputs && text.empty()) {
                 break;
             }
-            entry += entry.empty() ? "" : ", ";
+            entry += index == 0 ? "" : ", ";
             if (input.pauseBefore.count() > 0) {
                 entry += "+" + std::to_string(input.pauseBefore.count()) + "ms ";
             }
@@ -101,25 +120,43 @@ public:
             }
         }
         recorder_.add(entry);
-        sent.windowLeft = look() != window;
+        sent.halt = haltAt(target);
         return sent;
     }
 
+    bool sameProgram(std::uint64_t window, std::uint64_t other) override
+    {
+        return (window & ~0x1FFFFFull) == (other & ~0x1FFFFFull);
+    }
+
 private:
-    std::uint64_t look()
+    bool moved() const { return movesAtLook > 0 && looks >= movesAtLook; }
+    std::uint64_t keyboardWindow() const
+    {
+        return moved() && movesTo == KeysHalt::anotherWindow ? secondWindow : firstWindow;
+    }
+
+    KeysHalt haltAt(std::optional<std::uint64_t> window)
     {
         ++looks;
-        return moved() ? 0x3c00007 : 0x2a0000f;
+        if (moved() && movesTo != KeysHalt::anotherWindow) {
+            return movesTo;
+        }
+        return window && *window != keyboardWindow() ? KeysHalt::anotherWindow : KeysHalt::none;
     }
 
     Recorder& recorder_;
 };
 
+// The window's program fetches each text the given time after it was set, or never; a
+// clipboard manager fetches it at once, and may take the clipboard over.
 class FakePasteboard final : public Pasteboard {
 public:
     explicit FakePasteboard(Recorder& recorder) : recorder_(recorder) {}
 
     std::vector<PasteboardItem> items;
+    std::optional<std::int64_t> windowFetchesAfterMs = 0;
+    bool takenOver = false;
 
     std::vector<PasteboardItem> contents() override
     {
@@ -130,7 +167,17 @@ public:
     {
         recorder_.add("set " + std::string(text));
         items = {{{"text/plain", Bytes(text.begin(), text.end())}}};
+        setAt_ = recorder_.loop.now();
     }
+    std::vector<std::uint64_t> textFetchedBy() override
+    {
+        std::vector<std::uint64_t> fetchers{clipboardManager};
+        if (windowFetchesAfterMs && recorder_.loop.now() - setAt_ >= *windowFetchesAfterMs) {
+            fetchers.push_back(firstWindowsFocus + 0x40); // a window of its own for the clipboard
+        }
+        return fetchers;
+    }
+    bool servesOwnContents() override { return !takenOver; }
     void restore(const std::vector<PasteboardItem>& saved) override
     {
         recorder_.add("restore " + std::to_string(saved.size()));
@@ -139,6 +186,7 @@ public:
 
 private:
     Recorder& recorder_;
+    std::int64_t setAt_ = 0;
 };
 
 Reading reading(std::string text)
@@ -193,7 +241,6 @@ struct RefusalCase {
     bool paused;
     bool permission;
     bool secure;
-    bool ownWindows; // this program's window or menu has the keyboard
     std::optional<std::string> frontmost;
     std::vector<Text> allowed;
     std::optional<std::string> expected; // reason, or absent
@@ -207,32 +254,28 @@ TEST_F(TyperTest, ChecksInOrderWithTheirReasons)
         return Loc::loc("Target application not in foreground ({id})", {{"id", id}});
     };
     const std::vector<RefusalCase> cases{
-        {"no typing output, even paused", false, true, false, true, true, {}, {"x"}, std::nullopt, false, false},
-        {"paused decides first", true, true, false, true, true, {}, {"x"}, Loc::loc("Typing paused"), false, false},
-        {"no X display with XTEST", true, false, false, true, true, {}, {"x"}, Loc::loc("X display with XTEST missing"),
+        {"no typing output, even paused", false, true, false, true, {}, {"x"}, std::nullopt, false, false},
+        {"paused decides first", true, true, false, true, {}, {"x"}, Loc::loc("Typing paused"), false, false},
+        {"no X display with XTEST", true, false, false, true, {}, {"x"}, Loc::loc("X display with XTEST missing"),
          false, false},
-        {"secure input", true, false, true, true, true, {}, {"x"}, Loc::loc("Password field active, not typed"),
-         false, false},
-        {"our own window or menu, also for an allowed application", true, false, true, false, true, "Calc", {"Calc"},
-         Loc::loc("Window or menu of this program active, not typed"), false, true},
-        {"letter case differs", true, false, true, false, false, "org.Example.Calc", {"org.example.calc"},
+        {"secure input", true, false, true, true, {}, {"x"}, Loc::loc("Password field active, not typed"), false,
+         false},
+        {"letter case differs", true, false, true, false, "org.Example.Calc", {"org.example.calc"},
          notInFront("org.Example.Calc"), false, true},
-        {"nothing in front", true, false, true, false, false, std::nullopt, {"calc"}, notInFront(""), false, true},
-        {"nothing in front, empty entry admits", true, false, true, false, false, std::nullopt, {"calc", ""},
-         std::nullopt, true, true},
-        {"second entry matches", true, false, true, false, false, "Calc", {"Writer", "Calc"}, std::nullopt, true,
-         true},
-        {"entries are not trimmed", true, false, true, false, false, "Calc", {" Calc"}, notInFront("Calc"), false,
-         true},
-        {"empty list admits all without asking", true, false, true, false, false, std::nullopt, {}, std::nullopt,
-         true, false},
+        {"nothing in front", true, false, true, false, std::nullopt, {"calc"}, notInFront(""), false, true},
+        {"nothing in front, empty entry admits", true, false, true, false, std::nullopt, {"calc", ""}, std::nullopt,
+         true, true},
+        {"second entry matches", true, false, true, false, "Calc", {"Writer", "Calc"}, std::nullopt, true, true},
+        {"entries are not trimmed", true, false, true, false, "Calc", {" Calc"}, notInFront("Calc"), false, true},
+        {"empty list admits all without asking", true, false, true, false, std::nullopt, {}, std::nullopt, true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         Recorder local;
         FakeKeyboard fakeKeyboard(local);
         FakePasteboard fakePasteboard(local);
-        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard, [&c] { return c.ownWindows; });
+        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
         localTyper.setPaused(c.paused);
         fakeKeyboard.permission = c.permission;
         fakeKeyboard.secure = c.secure;
@@ -252,9 +295,8 @@ TEST_F(TyperTest, ChecksInOrderWithTheirReasons)
         EXPECT_EQ(reason, c.expected);
         EXPECT_EQ(!local.log.empty(), c.typed);
         EXPECT_EQ(fakeKeyboard.frontmostAsks > 0, c.frontmostAsked);
-        // Our own windows are asked about once the modifiers are let go, when the keys go.
-        if (!c.typed && !c.ownWindows) {
-            EXPECT_EQ(fakeKeyboard.modifierReads, 0) << "refusals come before the modifier wait";
+        if (!c.typed) {
+            EXPECT_EQ(fakeKeyboard.userLooks, 0) << "refusals come before the wait for the user";
         }
     }
 }
@@ -391,79 +433,31 @@ TEST_F(TyperTest, EmptyTextTokenSendsNothing)
     EXPECT_EQ(recorder.log, (Log{"0 key tab"}));
 }
 
-TEST_F(TyperTest, WaitsForModifiersToBeLetGo)
+// The user's own modifiers and buttons come first: nothing goes out while the user holds
+// one, for at most 50 looks 20 ms apart; after them the reading goes with the modifiers
+// lifted. A modifier pressed between the look that takes the window and the keys holds
+// the keys back as well, and a paste gives the user the clipboard back meanwhile.
+TEST_F(TyperTest, WaitsForTheUserToLetGo)
 {
-    const struct {
-        int heldForReads;
-        int reads;
-        std::int64_t typedAt;
-    } cases[] = {
-        {0, 1, 0},      // nothing held: no pause
-        {3, 4, 60},     // let go during the third pause
-        {49, 50, 980},  // let go just in time for the last read
-        {1000, 50, 1000}, // held throughout: types after 50 pauses all the same
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.heldForReads);
-        Recorder local;
-        FakeKeyboard fakeKeyboard(local);
-        FakePasteboard fakePasteboard(local);
-        fakeKeyboard.heldForReads = c.heldForReads;
-        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
-        auto value = reading("12.50");
-        std::optional<std::string> reason = "not called";
-        localTyper.emit(value, profile({.template_ = "{value} #{n}", .perChunkDelayMs = 0}), 3,
-                        [&](std::optional<std::string> r) { reason = std::move(r); });
-        value.text = "99.99"; // rendered before the wait: later changes do not show
-        local.loop.advance(std::chrono::seconds(3));
-        EXPECT_EQ(reason, std::nullopt);
-        EXPECT_EQ(fakeKeyboard.modifierReads, c.reads);
-        EXPECT_EQ(local.log, (Log{std::to_string(c.typedAt) + " text[8] 12.50 #3"}));
-    }
-}
-
-// The keyboard moves while a reading is on its way: before its first keys, while a send's
-// keys go out (a pointer moved under PointerRoot focus), or between two sends. No key
-// follows, and the reason tells what is left in the field. A move during the wait for the
-// modifiers is none: the reading goes where the keyboard is once the wait is over.
-TEST_F(TyperTest, StopsWhereTheKeyboardLeavesTheWindowTheReadingBeganIn)
-{
-    const std::string ownWindow = "Stopped after \u201C{typed}\u201D: window or menu of this program active";
-    const std::string otherWindow = "Stopped after \u201C{typed}\u201D: another window active";
-    const auto stoppedAfter = [](const std::string& key, const char* typed) {
-        return Loc::loc(key, {{"typed", typed}});
-    };
-    const std::string wholeAt0 = "0 text[5] 12.50, +2ms key tab, +5ms text[5] 12.50";
     const struct {
         const char* title;
-        bool toOwnWindow; // else to another program's window
         TypingMethod method;
-        std::int64_t delay; // 2: one send for the typed reading; 20: one per chunk and key
-        int movesAtLook;     // 1: the window is taken, 2: a send's first look, 3: its second
-        bool modifiersHeld;
+        std::function<bool(int)> userHolds;
+        int looks;
         Log expected;
-        std::optional<std::string> reason;
-        std::int64_t doneAt;
     } cases[] = {
-        {"ours, before the first key", true, TypingMethod::unicodeEvents, 2, 2, false, {},
-         Loc::loc("Window or menu of this program active, not typed"), 0},
-        {"another, before the first key", false, TypingMethod::unicodeEvents, 2, 2, false, {},
-         Loc::loc("Another window active, not typed"), 0},
-        {"another, while the whole reading went out", false, TypingMethod::unicodeEvents, 2, 3, false, {wholeAt0},
-         stoppedAfter(otherWindow, "12.50\u21E512.50"), 0},
-        {"ours, between two chunks", true, TypingMethod::unicodeEvents, 20, 4, false, {"0 text[5] 12.50"},
-         stoppedAfter(ownWindow, "12.50"), 20},
-        {"another, after a key", false, TypingMethod::unicodeEvents, 20, 6, false,
-         {"0 text[5] 12.50", "20 key tab"}, stoppedAfter(otherWindow, "12.50\u21E5"), 40},
-        {"ours, between a paste and a key", true, TypingMethod::paste, 2, 4, false,
-         {"0 save", "0 set 12.50", "0 paste", "80 restore 1"}, stoppedAfter(ownWindow, "12.50"), 80},
-        {"another, after a paste and a key", false, TypingMethod::paste, 2, 6, false,
-         {"0 save", "0 set 12.50", "0 paste", "80 key tab", "82 set 12.50", "82 restore 1"},
-         stoppedAfter(otherWindow, "12.50\u21E5"), 82},
-        {"ours, during the modifier wait", true, TypingMethod::unicodeEvents, 2, 1, true, {},
-         Loc::loc("Window or menu of this program active, not typed"), 1000},
-        {"another, during the modifier wait", false, TypingMethod::unicodeEvents, 2, 1, true,
-         {"1000 text[5] 12.50, +2ms key tab, +5ms text[5] 12.50"}, std::nullopt, 1002},
+        {"nothing held: no pause", TypingMethod::unicodeEvents, [](int) { return false; }, 2,
+         {"0 text[8] 12.50 #3"}},
+        {"let go during the third pause", TypingMethod::unicodeEvents, [](int look) { return look <= 3; }, 5,
+         {"60 text[8] 12.50 #3"}},
+        {"let go just in time for the last look", TypingMethod::unicodeEvents, [](int look) { return look <= 49; },
+         51, {"980 text[8] 12.50 #3"}},
+        {"held throughout: after 50 pauses all the same", TypingMethod::unicodeEvents, [](int) { return true; }, 50,
+         {"1000 lifted text[8] 12.50 #3"}},
+        {"pressed between the look and the keys", TypingMethod::unicodeEvents, [](int look) { return look == 2; }, 3,
+         {"20 text[8] 12.50 #3"}},
+        {"pressed between the look and the paste", TypingMethod::paste, [](int look) { return look == 2; }, 3,
+         {"0 save", "0 set 12.50 #3", "0 restore 1", "20 save", "20 set 12.50 #3", "20 paste", "250 restore 1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -472,10 +466,137 @@ TEST_F(TyperTest, StopsWhereTheKeyboardLeavesTheWindowTheReadingBeganIn)
         FakePasteboard fakePasteboard(local);
         fakePasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}}};
         const auto saved = fakePasteboard.items;
-        fakeKeyboard.heldForReads = c.modifiersHeld ? 1000 : 0;
+        fakeKeyboard.userHolds = c.userHolds;
+        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
+        auto value = reading("12.50");
+        std::optional<std::string> reason = "not called";
+        localTyper.emit(value, profile({.template_ = "{value} #{n}", .method = c.method, .perChunkDelayMs = 0}), 3,
+                        [&](std::optional<std::string> r) { reason = std::move(r); });
+        value.text = "99.99"; // rendered before the wait: later changes do not show
+        local.loop.advance(std::chrono::seconds(3));
+        EXPECT_EQ(reason, std::nullopt);
+        EXPECT_EQ(fakeKeyboard.userLooks, c.looks);
+        EXPECT_EQ(local.log, c.expected);
+        EXPECT_EQ(fakePasteboard.items, saved);
+    }
+}
+
+// A pasted text stays on the clipboard until the window's program has fetched it, however
+// late, and never shorter than 80 ms; the clipboard manager's fetch at once does not count.
+// A text not fetched within 2 s stops the reading. Should a clipboard manager have taken
+// the clipboard over, serving the text in our place, the fetch cannot be seen: the paste
+// waits the whole 2 s, then goes on.
+TEST_F(TyperTest, APasteWaitsUntilTheWindowsProgramHasFetchedItsText)
+{
+    const struct {
+        const char* title;
+        std::string template_;
+        std::optional<std::int64_t> fetchAfterMs; // none: never
+        bool takenOver;
+        Log expected;
+        std::optional<std::string> reason;
+    } cases[] = {
+        {"fetched at once", "{value}{enter}", 0, false,
+         {"0 save", "0 set 12.50", "0 paste", "80 key keypadEnter", "232 restore 1"}, std::nullopt},
+        {"fetched after 300 ms", "{value}{enter}", 300, false,
+         {"0 save", "0 set 12.50", "0 paste", "300 key keypadEnter", "452 restore 1"}, std::nullopt},
+        {"each text waits for its own fetch", "{value}{tab}{value}", 300, false,
+         {"0 save", "0 set 12.50", "0 paste", "300 key tab", "302 set 12.50", "302 paste", "752 restore 1"},
+         std::nullopt},
+        {"never fetched", "{value}{enter}", std::nullopt, false, {"0 save", "0 set 12.50", "0 paste", "2000 restore 1"},
+         Loc::loc("The window did not take the pasted text, not typed")},
+        {"never fetched, after a key", "{tab}{value}{enter}", std::nullopt, false,
+         {"0 save", "0 key tab", "2 set 12.50", "2 paste", "2002 restore 1"},
+         Loc::loc("Stopped after \u201C{typed}\u201D: the window did not take the pasted text",
+                  {{"typed", "\u21E5"}})},
+        {"taken over by a clipboard manager", "{value}{enter}", std::nullopt, true,
+         {"0 save", "0 set 12.50", "0 paste", "2000 key keypadEnter", "2152 restore 1"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Recorder local;
+        FakeKeyboard fakeKeyboard(local);
+        FakePasteboard fakePasteboard(local);
+        fakePasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}}};
+        const auto saved = fakePasteboard.items;
+        fakePasteboard.windowFetchesAfterMs = c.fetchAfterMs;
+        fakePasteboard.takenOver = c.takenOver;
+        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
+        std::optional<std::string> reason = "not called";
+        localTyper.emit(reading("12.50"),
+                        profile({.template_ = c.template_, .method = TypingMethod::paste, .perChunkDelayMs = 2}), 1,
+                        [&](std::optional<std::string> r) { reason = std::move(r); });
+        local.loop.advance(std::chrono::seconds(3));
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(local.log, c.expected);
+        EXPECT_EQ(fakePasteboard.items, saved);
+    }
+}
+
+// Where the keyboard is decides, from the look that takes the window on. A reading goes
+// into the window that has the keyboard once the user has let go, or nowhere when that is
+// one of this program's windows, no window, or a client's grab; it stops where the
+// keyboard leaves that window (before its first key, while a send's keys go out, as a
+// pointer moved under PointerRoot focus does, or between two sends), and the reason tells
+// what is left in the field. A move while the user holds a modifier is none: the reading
+// goes where the keyboard is once the wait is over.
+TEST_F(TyperTest, StopsWhereTheKeyboardLeavesTheWindowTheReadingBeganIn)
+{
+    const char* const ownWindow = "Stopped after \u201C{typed}\u201D: window or menu of this program active";
+    const char* const otherWindow = "Stopped after \u201C{typed}\u201D: another window active";
+    const char* const grabbed = "Stopped after \u201C{typed}\u201D: a menu or another program holds the keyboard";
+    const char* const noWindow = "Stopped after \u201C{typed}\u201D: no window has the keyboard";
+    const auto stoppedAfter = [](const char* key, const char* typed) { return Loc::loc(key, {{"typed", typed}}); };
+    const auto typed = TypingMethod::unicodeEvents;
+    const auto pasted = TypingMethod::paste;
+    const struct {
+        const char* title;
+        KeysHalt movesTo;
+        TypingMethod method;
+        std::int64_t delay; // 2: one send for the typed reading; 20: one per chunk and key
+        int movesAtLook;     // 1: the look that takes the window, 2: a send's first look, 3: its second
+        bool userHolds;
+        Log expected;
+        std::optional<std::string> reason;
+        std::int64_t doneAt;
+    } cases[] = {
+        {"ours, when the window is taken", KeysHalt::ownWindow, typed, 2, 1, false, {},
+         Loc::loc("Window or menu of this program active, not typed"), 0},
+        {"none, when the window is taken", KeysHalt::noWindow, typed, 2, 1, false, {},
+         Loc::loc("No window has the keyboard, not typed"), 0},
+        {"a client's grab, when the window is taken: the clipboard stays untouched", KeysHalt::keyboardHeld, pasted,
+         2, 1, false, {}, Loc::loc("A menu or another program holds the keyboard, not typed"), 0},
+        {"another, before the first key", KeysHalt::anotherWindow, typed, 2, 2, false, {},
+         Loc::loc("Another window active, not typed"), 0},
+        {"another, while the whole reading went out", KeysHalt::anotherWindow, typed, 2, 3, false,
+         {"0 text[5] 12.50, +2ms key tab, +5ms text[5] 12.50"}, stoppedAfter(otherWindow, "12.50\u21E512.50"), 0},
+        {"ours, between two chunks", KeysHalt::ownWindow, typed, 20, 4, false, {"0 text[5] 12.50"},
+         stoppedAfter(ownWindow, "12.50"), 20},
+        {"a client's grab, after a key", KeysHalt::keyboardHeld, typed, 20, 6, false,
+         {"0 text[5] 12.50", "20 key tab"}, stoppedAfter(grabbed, "12.50\u21E5"), 40},
+        {"none, between a paste and a key", KeysHalt::noWindow, pasted, 2, 4, false,
+         {"0 save", "0 set 12.50", "0 paste", "80 restore 1"}, stoppedAfter(noWindow, "12.50"), 80},
+        {"another, after a paste and a key", KeysHalt::anotherWindow, pasted, 2, 6, false,
+         {"0 save", "0 set 12.50", "0 paste", "80 key tab", "82 set 12.50", "82 restore 1"},
+         stoppedAfter(otherWindow, "12.50\u21E5"), 82},
+        {"ours, while the user holds a modifier", KeysHalt::ownWindow, typed, 2, 1, true, {},
+         Loc::loc("Window or menu of this program active, not typed"), 1000},
+        {"another, while the user holds a modifier", KeysHalt::anotherWindow, typed, 2, 1, true,
+         {"1000 lifted text[5] 12.50, +2ms key tab, +5ms text[5] 12.50"}, std::nullopt, 1002},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Recorder local;
+        FakeKeyboard fakeKeyboard(local);
+        FakePasteboard fakePasteboard(local);
+        fakePasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}}};
+        const auto saved = fakePasteboard.items;
+        if (c.userHolds) {
+            fakeKeyboard.userHolds = [](int) { return true; };
+        }
         fakeKeyboard.movesAtLook = c.movesAtLook;
-        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard,
-                                  [&] { return c.toOwnWindow && fakeKeyboard.moved(); });
+        fakeKeyboard.movesTo = c.movesTo;
+        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
         int calls = 0;
         std::optional<std::string> reason;
         std::int64_t finishedAt = -1;
@@ -536,16 +657,16 @@ TEST_F(TyperTest, DestroyedDuringPastePutsClipboardBackAndStaysSilent)
     EXPECT_EQ(recorder.log, (Log{"0 save", "0 set 12.50", "0 paste", "40 restore 1"}));
 }
 
-TEST_F(TyperTest, DestroyedDuringModifierWaitTypesNothing)
+TEST_F(TyperTest, DestroyedWhileWaitingForTheUserTypesNothing)
 {
-    keyboard.heldForReads = 1000;
+    keyboard.userHolds = [](int) { return true; };
     emit(reading("12.50"), profile({}));
     recorder.loop.advance(std::chrono::milliseconds(100));
     typer.reset();
     recorder.loop.advance(std::chrono::seconds(2));
     EXPECT_EQ(doneCalls, 0);
     EXPECT_TRUE(recorder.log.empty());
-    EXPECT_EQ(keyboard.modifierReads, 6);
+    EXPECT_EQ(keyboard.userLooks, 6);
 }
 
 } // namespace

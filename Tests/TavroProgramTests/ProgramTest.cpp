@@ -33,11 +33,11 @@ std::vector<Window> topLevelWindows(Display* display)
 
 } // namespace
 
-std::string refusedAsOwnWindow(const std::string& device, const std::string& value)
+std::string notTyped(const std::string& device, const std::string& value, const char* reason)
 {
-    const std::string reason = Loc::loc("Typing") + ": " + Loc::loc("Window or menu of this program active, not typed");
-    return Loc::loc("Output {name}: {value}{errors}",
-                    {{"name", device}, {"value", value}, {"errors", Loc::loc(" Errors: {errors}", {{"errors", reason}})}});
+    const std::string error = Loc::loc("Typing") + ": " + Loc::loc(reason);
+    const std::string errors = Loc::loc(" Errors: {errors}", {{"errors", error}});
+    return Loc::loc("Output {name}: {value}{errors}", {{"name", device}, {"value", value}, {"errors", errors}});
 }
 
 bool windowShown(Display* display, const std::string& title)

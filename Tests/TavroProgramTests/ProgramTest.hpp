@@ -23,9 +23,8 @@
 
 namespace tavro {
 
-// The log line of a reading that was not typed because this program's own window or menu
-// had the keyboard.
-std::string refusedAsOwnWindow(const std::string& device, const std::string& value);
+// The log line of a reading that was not typed for the typer's reason (its text-table key).
+std::string notTyped(const std::string& device, const std::string& value, const char* reason);
 
 // Whether a top-level window with this title is on the screen.
 bool windowShown(Display* display, const std::string& title);

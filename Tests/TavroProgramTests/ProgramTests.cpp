@@ -159,7 +159,7 @@ TEST_F(ProgramTest, AWeightIsNotTypedIntoTheProgramsOwnWindow)
     ASSERT_TRUE(windowShown(display, "qx Tavro – Settings"));
     press({XK_Control_L}, XK_F5);
 
-    const std::string refused = refusedAsOwnWindow("Balance", "12.34 g");
+    const std::string refused = notTyped("Balance", "12.34 g", "Window or menu of this program active, not typed");
     EXPECT_TRUE(runEventsUntil([&] { return logged(refused) == 1; }, 10000)) << refused;
     EXPECT_EQ(field.text().toStdString(), "");
 

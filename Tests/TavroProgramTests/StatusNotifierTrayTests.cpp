@@ -285,7 +285,9 @@ TEST_F(StatusNotifierTrayTest, AReadingIsNotTypedIntoTheMenuThatThePanelShows)
     }
 
     line.write("12.5 g\r\n");
-    const std::string refused = refusedAsOwnWindow("Balance", "12.5 g");
+    // The panel's menu holds the keyboard, as every open menu does.
+    const std::string refused =
+        notTyped("Balance", "12.5 g", "A menu or another program holds the keyboard, not typed");
     EXPECT_TRUE(runEventsUntil([&] { return logged(refused) == 1; }, 10000)) << refused;
     EXPECT_TRUE(keyboardGrabbed()) << "the menu closed: an item was chosen";
     EXPECT_EQ(field.text().toStdString(), "");

@@ -18,7 +18,7 @@ OtherClientWindow::OtherClientWindow(const std::string& displayName, pid_t maker
         return;
     }
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 600, top, 300, 100, 0, 0, 0xFFFFFF);
-    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask);
+    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask);
     const long pid = maker; // Xlib takes 32-bit items as longs
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -68,7 +68,12 @@ void OtherClientWindow::receive()
 {
     XSync(display_, False); // what the server sent before is here now
     XEvent event;
-    while (XCheckWindowEvent(display_, window_, KeyPressMask | KeyReleaseMask, &event)) {
+    while (XCheckWindowEvent(display_, window_, KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask,
+                             &event)) {
+        if (event.type == ButtonPress || event.type == ButtonRelease) {
+            buttonEvents_.push_back(event.xbutton);
+            continue;
+        }
         keyEvents_.push_back(event.xkey);
         if (event.type == KeyPress) {
             typed_ += text(event.xkey);
@@ -97,6 +102,12 @@ const std::vector<XKeyEvent>& OtherClientWindow::keyEvents()
 {
     receive();
     return keyEvents_;
+}
+
+const std::vector<XButtonEvent>& OtherClientWindow::buttonEvents()
+{
+    receive();
+    return buttonEvents_;
 }
 
 std::string OtherClientWindow::typedForARepeatDroppingReader()

@@ -11,7 +11,7 @@ namespace tavro {
 // A window made through an X connection of its own, as another program makes its windows,
 // or a toolkit other than Qt in this process (a desktop theme's file chooser). It names
 // the given process of this host as its maker, as toolkits do (_NET_WM_PID and
-// WM_CLIENT_MACHINE). Collects the keys it receives.
+// WM_CLIENT_MACHINE). Collects the keys and the pointer buttons it receives.
 class OtherClientWindow {
 public:
     // 300 x 100 pixels, its left edge at 600 and its top at top.
@@ -33,6 +33,8 @@ public:
     const std::string& typed();
     // Every key press and release received so far, with the server's times.
     const std::vector<XKeyEvent>& keyEvents();
+    // Every button press and release on the window so far, with the server's times.
+    const std::vector<XButtonEvent>& buttonEvents();
     // What a program reads that takes a press with the very time of the same key's release
     // right before it for auto-repeat, and drops it.
     std::string typedForARepeatDroppingReader();
@@ -47,6 +49,7 @@ private:
     Window window_ = 0;
     std::string typed_;
     std::vector<XKeyEvent> keyEvents_;
+    std::vector<XButtonEvent> buttonEvents_;
 };
 
 } // namespace tavro

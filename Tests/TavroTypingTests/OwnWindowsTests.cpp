@@ -6,7 +6,6 @@
 #include "TavroOutput/KeystrokeTyper.hpp"
 #include "TavroPlatform/X11Keyboard.hpp"
 #include "TavroPlatformQt/QtMainLoop.hpp"
-#include "TavroPlatformQt/QtOwnWindows.hpp"
 #include "TavroPlatformQt/QtPasteboard.hpp"
 
 #include <QApplication>
@@ -16,8 +15,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "FocusMover.hpp"
 #include "OtherClientWindow.hpp"
 
 #include <unistd.h>
@@ -38,8 +39,8 @@ const DeviceProfile scale = [] {
 const Reading weight{.value = *Decimal::parsePlain("12.34"), .text = "12.34", .stable = true};
 
 // The typer as the program has it: real keys through XTest, refusing while the keyboard is
-// with this process's own windows, as Qt and the X server tell. "Another program" is a
-// window of another X client that names another process of this host as its maker.
+// with this process's own windows or a client holds it. "Another program" is a window of
+// another X client that names another process of this host as its maker.
 class OwnWindows : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { desktop = new XvfbApplication; }
@@ -55,8 +56,7 @@ protected:
         // Typing must be tested: a missing Xvfb is a failure, never a skip.
         ASSERT_TRUE(desktop->server().running()) << desktop->server().error();
         keyboard = std::make_unique<X11Keyboard>(loop, desktop->server().display());
-        own = std::make_unique<QtOwnWindows>();
-        typer = std::make_unique<KeystrokeTyper>(loop, *keyboard, pasteboard, [this] { return own->haveKeyboard(); });
+        typer = std::make_unique<KeystrokeTyper>(loop, *keyboard, pasteboard);
         other = std::make_unique<OtherClientWindow>(desktop->server().display(), ::getppid());
         ASSERT_TRUE(other->connected());
     }
@@ -77,7 +77,6 @@ protected:
 
     QtMainLoop loop;
     QtPasteboard pasteboard;
-    std::unique_ptr<QtOwnWindows> own;
     std::unique_ptr<X11Keyboard> keyboard;
     std::unique_ptr<KeystrokeTyper> typer;
     std::unique_ptr<OtherClientWindow> other;
@@ -87,11 +86,10 @@ TEST_F(OwnWindows, AnotherProgramsWindowGetsTheReadingAtOnceWhenTheFocusLeavesOu
 {
     TextFieldWindow ours;
     ASSERT_TRUE(ours.showFocused());
-    EXPECT_TRUE(own->haveKeyboard());
+    EXPECT_EQ(emitAndWait(), Loc::loc("Window or menu of this program active, not typed"));
 
     // Qt holds its window active for a while yet, waiting whether the focus comes back.
     other->focus();
-    EXPECT_FALSE(own->haveKeyboard()) << "the moment the focus has gone";
     ASSERT_EQ(emitAndWait(), std::nullopt);
     EXPECT_TRUE(runEventsUntil([&] { return other->typed() == "12.34<keypad enter>"; }, 5000)) << other->typed();
     EXPECT_EQ(ours.text().toStdString(), "");
@@ -100,6 +98,7 @@ TEST_F(OwnWindows, AnotherProgramsWindowGetsTheReadingAtOnceWhenTheFocusLeavesOu
 TEST_F(OwnWindows, RefusedWhileOurWindowOrMenuHasTheKeyboard)
 {
     const std::string refused = Loc::loc("Window or menu of this program active, not typed");
+    const std::string held = Loc::loc("A menu or another program holds the keyboard, not typed");
     const auto expectNothingArrives = [&] {
         runEventsFor(300);
         EXPECT_EQ(other->typed(), "");
@@ -145,63 +144,67 @@ TEST_F(OwnWindows, RefusedWhileOurWindowOrMenuHasTheKeyboard)
         menu.popup(QPoint(20, 20));
         menu.setActiveAction(send);
         ASSERT_TRUE(runEventsUntil([&] { return QApplication::activePopupWidget() == &menu; }, 5000));
-        EXPECT_EQ(emitAndWait(), refused);
+        EXPECT_EQ(emitAndWait(), held);
         expectNothingArrives();
         EXPECT_FALSE(sent);
         menu.close();
     }
 }
 
-// A tray host draws the tray's menu in its own process, where the open menu holds the
-// keyboard and the pointer; the tray hears that the menu is about to open, but a host need
-// not say that it closed. Keys go to whichever client holds the keyboard, so while one does
-// nothing is typed; the reason names this program's menu while it may be open.
+// Keys go to whichever client holds the keyboard, wherever the focus is: while one does
+// (another program's menu, a window switcher, the tray's menu that a tray host draws), no
+// reading is typed.
 TEST_F(OwnWindows, NothingIsTypedWhileAClientHoldsTheKeyboard)
 {
-    const std::string ours = Loc::loc("Window or menu of this program active, not typed");
-    const std::string another = Loc::loc("Another window active, not typed");
-    // An announcement that lasts the test, whatever its pace.
-    own = std::make_unique<QtOwnWindows>(std::chrono::minutes(1));
+    const std::string held = Loc::loc("A menu or another program holds the keyboard, not typed");
     other->focus();
-    const auto typedIntoOther = [&](const char* what) {
-        SCOPED_TRACE(what);
-        other->typed(); // what came before
-        ASSERT_EQ(emitAndWait(), std::nullopt);
-        EXPECT_TRUE(runEventsUntil([&] { return other->typed().ends_with("12.34<keypad enter>"); }, 5000))
-            << other->typed();
-    };
-    const auto refusedWithNothingTyped = [&](const std::string& reason, const char* what) {
+    const auto refusedWithNothingTyped = [&](const char* what) {
         SCOPED_TRACE(what);
         const std::string before = other->typed();
-        EXPECT_EQ(emitAndWait(), reason);
+        EXPECT_EQ(emitAndWait(), held);
         runEventsFor(300);
         EXPECT_EQ(other->typed(), before);
     };
-
     ASSERT_TRUE(other->grab(true));
-    refusedWithNothingTyped(another, "another program's menu, ours not announced");
-    own->trayMenuOpening();
-    refusedWithNothingTyped(ours, "announced, and a menu holds the keyboard");
+    refusedWithNothingTyped("a menu holds the keyboard and the pointer");
     other->ungrab();
     ASSERT_TRUE(other->grab(false));
-    refusedWithNothingTyped(another, "the keyboard held alone, as by a window switcher");
+    refusedWithNothingTyped("the keyboard held alone, as by a window switcher");
     other->ungrab();
-    typedIntoOther("nothing held just after the announcement: the host has not drawn the menu yet");
-    ASSERT_TRUE(other->grab(true));
-    refusedWithNothingTyped(ours, "drawn after the announcement");
-    own->trayMenuClosed();
-    refusedWithNothingTyped(another, "the host said that our menu closed: this one is another program's");
-    other->ungrab();
-    typedIntoOther("the menu has gone");
+    ASSERT_EQ(emitAndWait(), std::nullopt);
+    EXPECT_TRUE(runEventsUntil([&] { return other->typed().ends_with("12.34<keypad enter>"); }, 5000))
+        << other->typed();
+}
 
-    // A host that never says that the menu closed: a free keyboard found once the
-    // announcement has passed means that it has.
-    own = std::make_unique<QtOwnWindows>(std::chrono::milliseconds(0));
-    own->trayMenuOpening();
-    typedIntoOther("the menu closed without a word");
-    ASSERT_TRUE(other->grab(true));
-    refusedWithNothingTyped(another, "a menu after that is another program's");
-    other->ungrab();
+// Another client flips the focus between another program's window and one of ours as fast
+// as it can: whether the window is ours is read from the very answer that names it, so no
+// key reaches ours, and every reading said to be delivered is whole in the other window.
+TEST_F(OwnWindows, AReadingNeverGoesIntoOurWindowWhileTheFocusFlipsToIt)
+{
+    OtherClientWindow ours(desktop->server().display(), ::getpid(), 200);
+    ASSERT_TRUE(ours.connected());
+    ours.focus();
+    other->focus();
+    int delivered = 0;
+    {
+        FocusMover mover(desktop->server().display(), other->window(), ours.window());
+        for (int index = 0; index < 100; ++index) {
+            const std::string before = other->typed();
+            const auto result = emitAndWait();
+            const std::string arrived = other->typed().substr(before.size());
+            if (result == std::nullopt) {
+                ++delivered;
+                EXPECT_EQ(arrived, "12.34<keypad enter>");
+            } else {
+                EXPECT_THAT(*result, ::testing::AnyOf(Loc::loc("Window or menu of this program active, not typed"),
+                                                      Loc::loc("Another window active, not typed")));
+                EXPECT_EQ(arrived, "");
+            }
+        }
+        EXPECT_GT(mover.moves(), 100);
+    }
+    EXPECT_EQ(ours.typed(), "");
+    EXPECT_GT(delivered, 0);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <QtGui/qguiapplication_platform.h>
+
 #include <chrono>
 
 namespace tavro {
@@ -82,6 +84,23 @@ bool runEventsUntil(const std::function<bool()>& done, int timeoutMs)
 void runEventsFor(int ms)
 {
     runEventsUntil([] { return false; }, ms);
+}
+
+} // namespace tavro
+
+// Last: the X headers define macros (KeyPress, None, Bool) that clash with Qt's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace tavro {
+
+void TextFieldWindow::nameMaker(pid_t process)
+{
+    Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    const long pid = process; // Xlib takes 32-bit items as longs
+    XChangeProperty(display, edit_.winId(), XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    XSync(display, False);
 }
 
 } // namespace tavro

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace tavro {
 
 // A focused one-line text field in a window of its own, with the key presses it received.
@@ -23,6 +25,10 @@ public:
 
     // Shows the window and waits until the field has the keyboard focus.
     bool showFocused();
+    // Names another process of this host as the window's maker, so that it stands for a
+    // window of another program: this program never types into its own windows. Needs the
+    // window shown.
+    void nameMaker(pid_t process);
     // Waits until a press of the key has arrived.
     bool waitForKey(int key, int timeoutMs = 5000);
     void clear();

@@ -13,14 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include "FocusMover.hpp"
 #include "OtherClientWindow.hpp"
+#include "PasteTarget.hpp"
+#include "TavroPlatform/X11Focus.hpp"
 #include "TavroPlatform/X11Keymap.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -92,37 +97,61 @@ std::optional<std::string> clipboardOverX(Display* display)
     return text;
 }
 
-// Moves the keyboard focus between two windows as fast as the server lets it, from an X
-// connection and a thread of its own, until it is destroyed.
-class FocusMover {
+// A clipboard manager as desktops run one: from a connection and a thread of its own, it
+// fetches every new clipboard text at once, until it is destroyed.
+class ClipboardManager {
 public:
-    FocusMover(const std::string& displayName, Window first, Window second)
-        : thread_([this, displayName, first, second] {
-              Display* display = XOpenDisplay(displayName.c_str());
-              for (Window next = first; display && !stop_; next = next == first ? second : first) {
-                  XSetInputFocus(display, next, RevertToPointerRoot, CurrentTime);
-                  XSync(display, False);
-                  ++moves_;
-              }
-              if (display) {
-                  XCloseDisplay(display);
-              }
-          })
+    explicit ClipboardManager(const std::string& displayName) : thread_([this, displayName] { run(displayName); })
     {
+        runEventsUntil([this] { return watching_.load(); }, 5000);
     }
-    ~FocusMover()
+    ~ClipboardManager()
     {
         stop_ = true;
         thread_.join();
     }
-    FocusMover(const FocusMover&) = delete;
-    FocusMover& operator=(const FocusMover&) = delete;
+    ClipboardManager(const ClipboardManager&) = delete;
+    ClipboardManager& operator=(const ClipboardManager&) = delete;
 
-    int moves() const { return moves_; }
+    int fetches() const { return fetches_; }
 
 private:
+    void run(const std::string& displayName)
+    {
+        Display* display = XOpenDisplay(displayName.c_str());
+        int eventBase = 0, errorBase = 0;
+        if (!display || !XFixesQueryExtension(display, &eventBase, &errorBase)) {
+            return;
+        }
+        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        const Atom property = XInternAtom(display, "TAVRO_MANAGER", False);
+        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XFixesSelectSelectionInput(display, window, clipboard, XFixesSetSelectionOwnerNotifyMask);
+        XSync(display, False);
+        watching_ = true;
+        while (!stop_) {
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == eventBase + XFixesSelectionNotify
+                    && reinterpret_cast<XFixesSelectionNotifyEvent&>(event).owner != None) {
+                    XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
+                } else if (event.type == SelectionNotify && event.xselection.property != None) {
+                    XDeleteProperty(display, window, property);
+                    ++fetches_;
+                }
+            }
+            pollfd readable{ConnectionNumber(display), POLLIN, 0};
+            ::poll(&readable, 1, 20);
+        }
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+
     std::atomic<bool> stop_{false};
-    std::atomic<int> moves_{0};
+    std::atomic<bool> watching_{false};
+    std::atomic<int> fetches_{0};
     std::thread thread_;
 };
 
@@ -155,6 +184,8 @@ protected:
         typer = std::make_unique<KeystrokeTyper>(loop, *keyboard, pasteboard);
         window = std::make_unique<TextFieldWindow>();
         ASSERT_TRUE(window->showFocused());
+        // It stands for another program's window: none of this program's is typed into.
+        window->nameMaker(::getppid());
     }
 
     void TearDown() override
@@ -306,16 +337,20 @@ TEST_F(XTyping, RemappedKeycodesAreGivenBack)
     EXPECT_FALSE(X11Keymap(probe, {}).find(XK_mu).has_value());
 }
 
+// The text goes through the clipboard into another program's window, which fetches it at
+// once; afterwards the clipboard holds what it held before, for every program.
 TEST_F(XTyping, PasteDeliversTheTextAndRestoresTheClipboard)
 {
     auto* previous = new QMimeData;
     previous->setText("previous");
     previous->setData("application/x-tavro-test", QByteArray("\x01\x02", 2));
     QGuiApplication::clipboard()->setMimeData(previous);
+    PasteTarget target(desktop->server().display(), 0ms);
+    ASSERT_TRUE(target.ready());
 
     ASSERT_EQ(emitAndWait(reading("12.34"), profile({.method = TypingMethod::paste})), std::nullopt);
-    ASSERT_TRUE(window->waitForKey(Qt::Key_Enter));
-    EXPECT_EQ(window->text().toStdString(), "12.34");
+    EXPECT_TRUE(runEventsUntil([&] { return target.lines().size() >= 2; }, 5000));
+    EXPECT_EQ(target.lines(), (std::vector<std::string>{"pasted 12.34", "key KP_Enter"}));
 
     const QMimeData* restored = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(restored, nullptr);
@@ -327,26 +362,210 @@ TEST_F(XTyping, PasteDeliversTheTextAndRestoresTheClipboard)
 TEST_F(XTyping, EmptyClipboardStaysEmptyAfterPaste)
 {
     QGuiApplication::clipboard()->clear();
+    PasteTarget target(desktop->server().display(), 0ms);
+    ASSERT_TRUE(target.ready());
     ASSERT_EQ(emitAndWait(reading("7.5"), profile({.method = TypingMethod::paste})), std::nullopt);
-    ASSERT_TRUE(window->waitForKey(Qt::Key_Enter));
-    EXPECT_EQ(window->text().toStdString(), "7.5");
+    EXPECT_TRUE(runEventsUntil([&] { return target.lines().size() >= 2; }, 5000));
+    EXPECT_EQ(target.lines(), (std::vector<std::string>{"pasted 7.5", "key KP_Enter"}));
     EXPECT_TRUE(pasteboard.contents().empty());
     EXPECT_EQ(clipboardOverX(probe), std::nullopt);
 }
 
-TEST_F(XTyping, TypingIgnoresTheUsersModifiers)
+// A busy window asks for each pasted text 300 ms late, while a clipboard manager fetches
+// every new text at once: each reading is pasted as itself, in order, and the clipboard
+// ends holding what it held before.
+TEST_F(XTyping, APastedTextWaitsForTheWindowThatAsksLate)
 {
+    QGuiApplication::clipboard()->setText("previous");
+    ClipboardManager manager(desktop->server().display());
+    PasteTarget target(desktop->server().display(), 300ms);
+    ASSERT_TRUE(target.ready());
+    std::vector<std::string> expected;
+    for (const std::string value : {"1.01", "2.02", "3.03", "4.04"}) {
+        EXPECT_EQ(emitAndWait(reading(value), profile({.method = TypingMethod::paste})), std::nullopt);
+        expected.push_back("pasted " + value);
+        expected.push_back("key KP_Enter");
+    }
+    EXPECT_TRUE(runEventsUntil([&] { return target.lines().size() >= expected.size(); }, 5000));
+    EXPECT_EQ(target.lines(), expected);
+    EXPECT_EQ(clipboardOverX(probe), "previous");
+    EXPECT_GE(manager.fetches(), int(expected.size() / 2)) << "the manager fetched each text";
+}
+
+TEST_F(XTyping, APasteThatTheWindowNeverAsksForStopsTheReading)
+{
+    QGuiApplication::clipboard()->setText("previous");
+    PasteTarget target(desktop->server().display(), std::nullopt);
+    ASSERT_TRUE(target.ready());
+    EXPECT_EQ(emitAndWait(reading("12.34"), profile({.method = TypingMethod::paste})),
+              Loc::loc("The window did not take the pasted text, not typed"));
+    runEventsFor(300);
+    EXPECT_EQ(target.lines(), std::vector<std::string>{}) << "nothing after the text";
+    EXPECT_EQ(clipboardOverX(probe), "previous");
+}
+
+// The user presses Alt+Tab again and again while readings come in as fast as they can: no
+// reading goes out while Alt is held, so every Tab arrives with Alt, and the readings arrive
+// whole without it.
+TEST_F(XTyping, AltHeldAroundATabKeepsItsMeaningWhileReadingsComeIn)
+{
+    OtherClientWindow target(desktop->server().display(), ::getppid());
+    ASSERT_TRUE(target.connected());
+    target.focus();
+    const KeyCode alt = XKeysymToKeycode(probe, XK_Alt_L);
+    const KeyCode tab = XKeysymToKeycode(probe, XK_Tab);
+    constexpr int presses = 30;
+    std::atomic<bool> userDone{false};
+    std::thread user([&] {
+        Display* display = XOpenDisplay(desktop->server().display().c_str());
+        for (int press = 0; display && press < presses; ++press) {
+            XTestFakeKeyEvent(display, alt, True, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(50ms);
+            XTestFakeKeyEvent(display, tab, True, CurrentTime);
+            XTestFakeKeyEvent(display, tab, False, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(100ms);
+            XTestFakeKeyEvent(display, alt, False, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20 + 13 * (press % 4)));
+        }
+        if (display) {
+            XCloseDisplay(display);
+        }
+        userDone = true;
+    });
+    std::string expected;
+    for (int index = 0; !userDone; ++index) {
+        const std::string value = std::to_string(1000 + index);
+        EXPECT_EQ(emitAndWait(reading(value), profile({.perChunkDelayMs = 2})), std::nullopt);
+        expected += value + "<keypad enter>";
+    }
+    user.join();
+
+    int tabs = 0;
+    for (const XKeyEvent& event : target.keyEvents()) {
+        if (event.type != KeyPress || event.keycode == alt) {
+            continue;
+        }
+        if (event.keycode == tab) {
+            ++tabs;
+            EXPECT_NE(event.state & Mod1Mask, 0u) << "a Tab without Alt at " << event.time;
+        } else {
+            EXPECT_EQ(event.state & Mod1Mask, 0u) << "keycode " << event.keycode << " with Alt at " << event.time;
+        }
+    }
+    EXPECT_EQ(tabs, presses);
+    std::string typed = target.typed();
+    std::erase(typed, '\t');
+    EXPECT_EQ(typed, expected);
+}
+
+// Alt held past the wait: the reading goes out after the wait without Alt, with Caps Lock
+// off for the moment, and the user's next key still arrives with Alt held.
+TEST_F(XTyping, AModifierHeldPastTheWaitIsLiftedForTheReadingAlone)
+{
+    OtherClientWindow target(desktop->server().display(), ::getppid());
+    ASSERT_TRUE(target.connected());
+    target.focus();
+    const KeyCode alt = XKeysymToKeycode(probe, XK_Alt_L);
+    const KeyCode tab = XKeysymToKeycode(probe, XK_Tab);
     XkbLockModifiers(probe, XkbUseCoreKbd, LockMask, LockMask);
-    XTestFakeKeyEvent(probe, XKeysymToKeycode(probe, XK_Shift_L), True, CurrentTime);
+    XTestFakeKeyEvent(probe, alt, True, CurrentTime);
     XSync(probe, False);
-    EXPECT_TRUE(keyboard->modifiersHeld());
-    typeLine("aB1", 0);
-    EXPECT_EQ(window->text().toStdString(), "aB1");
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(emitAndWait(reading("12.34"), profile({.template_ = "aB{value}{enter}", .perChunkDelayMs = 2})),
+              std::nullopt);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1s) << "after the whole wait";
+    XTestFakeKeyEvent(probe, tab, True, CurrentTime);
+    XTestFakeKeyEvent(probe, tab, False, CurrentTime);
+    XSync(probe, False);
     XkbStateRec state{};
     XkbGetState(probe, XkbUseCoreKbd, &state);
     EXPECT_EQ(state.locked_mods & LockMask, unsigned(LockMask)) << "Caps Lock is on again";
-    EXPECT_FALSE(keyboard->modifiersHeld()) << "a modifier still held is let go for typing";
+    XTestFakeKeyEvent(probe, alt, False, CurrentTime);
     XkbLockModifiers(probe, XkbUseCoreKbd, LockMask, 0);
+    XSync(probe, False);
+
+    EXPECT_EQ(target.typed(), "aB12.34<keypad enter>\t");
+    for (const XKeyEvent& event : target.keyEvents()) {
+        if (event.type == KeyPress && event.keycode != alt) {
+            EXPECT_EQ((event.state & Mod1Mask) != 0, event.keycode == tab) << "keycode " << event.keycode;
+        }
+    }
+    char keys[32] = {};
+    XQueryKeymap(probe, keys);
+    EXPECT_EQ(keys[alt / 8] & (1 << (alt % 8)), 0) << "Alt is not left pressed";
+}
+
+// The user clicks another window again and again while readings come in: no key of a
+// reading arrives while the button is down, since a menu may take the keyboard then.
+TEST_F(XTyping, NoKeyOfAReadingArrivesWhileAPointerButtonIsDown)
+{
+    OtherClientWindow target(desktop->server().display(), ::getppid(), 200);
+    OtherClientWindow clicked(desktop->server().display(), ::getppid(), 400);
+    ASSERT_TRUE(target.connected() && clicked.connected());
+    clicked.focus();
+    target.focus();
+    constexpr int clicks = 12;
+    std::atomic<bool> userDone{false};
+    std::thread user([&] {
+        Display* display = XOpenDisplay(desktop->server().display().c_str());
+        if (display) {
+            XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 700, 450);
+        }
+        for (int click = 0; display && click < clicks; ++click) {
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(80ms);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30 + 11 * (click % 3)));
+        }
+        if (display) {
+            XCloseDisplay(display);
+        }
+        userDone = true;
+    });
+    while (!userDone) {
+        EXPECT_EQ(emitAndWait(reading("12.34"), profile({.perChunkDelayMs = 2})), std::nullopt);
+    }
+    user.join();
+
+    const auto& buttons = clicked.buttonEvents();
+    ASSERT_EQ(buttons.size(), std::size_t(2 * clicks));
+    std::vector<Time> keysWhileDown;
+    for (std::size_t index = 0; index + 1 < buttons.size(); index += 2) {
+        for (const XKeyEvent& event : target.keyEvents()) {
+            if (event.time > buttons[index].time && event.time < buttons[index + 1].time) {
+                keysWhileDown.push_back(event.time);
+            }
+        }
+    }
+    EXPECT_EQ(keysWhileDown, std::vector<Time>{}) << "the times of keys that came while a button was down";
+    EXPECT_FALSE(target.keyEvents().empty());
+}
+
+// Keys that would reach no window are not typed: with no focus, or with keys going to what
+// lies under the pointer and the pointer over the bare root.
+TEST_F(XTyping, AReadingThatWouldReachNoWindowIsRefused)
+{
+    const Window root = DefaultRootWindow(probe);
+    XSelectInput(probe, root, KeyPressMask);
+    XWarpPointer(probe, None, root, 0, 0, 0, 0, 1000, 740);
+    for (const Window focus : {Window(None), Window(PointerRoot)}) {
+        SCOPED_TRACE(focus == None ? "no focus" : "the pointer over the bare root");
+        XSetInputFocus(probe, focus, RevertToNone, CurrentTime);
+        XSync(probe, False);
+        EXPECT_EQ(emitAndWait(reading("12.34"), profile({.perChunkDelayMs = 2})),
+                  Loc::loc("No window has the keyboard, not typed"));
+    }
+    XSync(probe, False);
+    XEvent event;
+    EXPECT_FALSE(XCheckWindowEvent(probe, root, KeyPressMask, &event)) << "a key reached the root";
+    XSelectInput(probe, root, NoEventMask);
+    XSetInputFocus(probe, PointerRoot, RevertToNone, CurrentTime);
     XSync(probe, False);
 }
 
@@ -354,7 +573,6 @@ TEST_F(XTyping, DesktopState)
 {
     EXPECT_TRUE(keyboard->mayPostEvents());
     EXPECT_FALSE(keyboard->secureInputEnabled());
-    EXPECT_FALSE(keyboard->modifiersHeld());
     X11Keyboard nowhere(loop, ":65000");
     EXPECT_FALSE(nowhere.mayPostEvents());
     EXPECT_EQ(nowhere.frontmostApplication(), std::nullopt);
@@ -417,13 +635,15 @@ TEST_F(XTyping, KeyboardWindowIsTheWindowBelowTheRootThatHoldsTheFocus)
         {"no focus", None, 910, None},
         {"keys to whatever is under the pointer", PointerRoot, 910, frame},
         {"keys to the bare root under the pointer", PointerRoot, 980, None},
+        {"focus on the root: keys to whatever is under the pointer", root, 910, frame},
     };
+    X11Focus focus(probe);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         XWarpPointer(probe, None, root, 0, 0, 0, 0, c.pointerX, 10);
         XSetInputFocus(probe, c.focus, RevertToNone, CurrentTime);
         XSync(probe, False);
-        EXPECT_EQ(keyboard->keyboardWindow(), c.expected);
+        EXPECT_EQ(focus.keyboardTarget().topLevel, c.expected);
     }
     for (const Window window : {form, other, frame}) {
         XDestroyWindow(probe, window);
