@@ -73,12 +73,15 @@ void TextFieldWindow::clear()
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
+    // Asked once per turn: a state that holds only for a moment is still seen to have come.
+    bool held = done();
+    while (!held && std::chrono::steady_clock::now() < deadline) {
         QEventLoop loop;
         QTimer::singleShot(1, &loop, &QEventLoop::quit);
         loop.exec();
+        held = done();
     }
-    return done();
+    return held;
 }
 
 void runEventsFor(int ms)
