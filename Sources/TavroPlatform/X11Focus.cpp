@@ -200,7 +200,7 @@ bool X11Focus::pointerButtonHeld()
 
 bool X11Focus::sameProgram(Window window, Window other)
 {
-    // Without the extension a client cannot be told from another: every fetch counts then.
+    // Without the extension clients cannot be told apart: any two count as one program.
     if (!hasResourceExtension_) {
         return true;
     }
@@ -225,7 +225,7 @@ std::optional<X11Focus::Client> X11Focus::clientOf(Window window)
         if (!client) {
             client = Client{.base = value.spec.client}; // every answer names the client's first id
         }
-        if (const pid_t pid = XResGetClientPid(&values[index]); pid > 0) {
+        if (const pid_t pid = XResGetClientPid(&values[index]); pid > 0) { // none for a remote client
             client->process = pid;
         }
     }

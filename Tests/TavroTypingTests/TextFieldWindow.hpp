@@ -36,6 +36,8 @@ public:
     void onPress(std::function<void(const Press&)> handler) { onPress_ = std::move(handler); }
 
     QString text() const { return edit_.text(); }
+    // The X window of a window shown on X11.
+    unsigned long windowId() const { return edit_.winId(); }
     const std::vector<Press>& presses() const { return presses_; }
 
 private:

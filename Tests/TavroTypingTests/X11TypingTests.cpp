@@ -392,6 +392,22 @@ TEST_F(XTyping, APastedTextWaitsForTheWindowThatAsksLate)
     EXPECT_GE(manager.fetches(), int(expected.size() / 2)) << "the manager fetched each text";
 }
 
+// A program may fetch the clipboard through a connection of its own: windows of two
+// connections of one process are one program's, another process's window is not.
+TEST_F(XTyping, WindowsOfOneProcessAreOneProgramsWhateverTheirConnection)
+{
+    OtherClientWindow secondConnection(desktop->server().display(), ::getppid());
+    ASSERT_TRUE(secondConnection.connected());
+    PasteTarget another(desktop->server().display(), std::nullopt);
+    ASSERT_TRUE(another.ready());
+    const Window anotherProcesssWindow = X11Focus(probe).keyboardTarget().focus;
+    ASSERT_NE(anotherProcesssWindow, Window(None));
+
+    EXPECT_TRUE(keyboard->sameProgram(secondConnection.window(), secondConnection.window()));
+    EXPECT_TRUE(keyboard->sameProgram(secondConnection.window(), window->windowId())) << "Qt's connection and another";
+    EXPECT_FALSE(keyboard->sameProgram(secondConnection.window(), anotherProcesssWindow));
+}
+
 TEST_F(XTyping, APasteThatTheWindowNeverAsksForStopsTheReading)
 {
     QGuiApplication::clipboard()->setText("previous");
