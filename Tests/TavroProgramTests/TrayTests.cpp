@@ -120,8 +120,14 @@ TEST_F(ProgramTest, TheIconSitsInTheTrayAndItsMenuEndsTheProgram)
                                10000));
 
     // A left click opens the menu, whose key equivalent for quitting works while it is open.
-    click(middle(display, *icon), Button1);
-    ASSERT_TRUE(runEventsUntil([&] { return menuShown(display); }, 10000));
+    // The tray may still be placing the icon when it is first seen: a click that went past
+    // it is made again where the icon is then.
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            click(middle(display, *icon), Button1);
+            return runEventsUntil([&] { return menuShown(display); }, 3000);
+        },
+        12000));
     press({XK_Control_L}, XK_q);
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
