@@ -122,8 +122,15 @@ Window innermostUnderPointer(Display* display)
 
 X11Focus::X11Focus(Display* display) : display_(display), atoms_(X11Atoms::intern(display))
 {
-    int event = 0, error = 0;
-    hasResourceExtension_ = XResQueryExtension(display_, &event, &error);
+    int event = 0, error = 0, count = 0;
+    XResClient* clients = nullptr;
+    if (XResQueryExtension(display_, &event, &error) && XResQueryClients(display_, &count, &clients) && clients) {
+        // The same for every client of a server; this connection is one of them.
+        if (count > 0) {
+            resourceIdMask_ = clients[0].resource_mask;
+        }
+        XFree(clients);
+    }
 }
 
 X11Focus::~X11Focus()
@@ -201,36 +208,35 @@ bool X11Focus::pointerButtonHeld()
 bool X11Focus::sameProgram(Window window, Window other)
 {
     // Without the extension clients cannot be told apart: any two count as one program.
-    if (!hasResourceExtension_) {
+    if (!resourceIdMask_) {
         return true;
     }
-    const auto one = clientOf(window);
-    const auto another = clientOf(other);
+    // The ids of one client differ only in the bits of the mask.
+    if ((window & ~*resourceIdMask_) == (other & ~*resourceIdMask_)) {
+        return true;
+    }
     // A program may keep a connection of its own for the clipboard.
-    return one && another && (one->base == another->base || (one->process && one->process == another->process));
+    const auto process = processOf(window);
+    return process && process == processOf(other);
 }
 
-std::optional<X11Focus::Client> X11Focus::clientOf(Window window)
+std::optional<pid_t> X11Focus::processOf(Window window)
 {
     X11ErrorTrap trap(display_);
-    XResClientIdSpec spec{.client = window, .mask = XRES_CLIENT_ID_XID_MASK | XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec asked{.client = window, .mask = XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* values = nullptr;
-    if (XResQueryClientIds(display_, 1, &spec, &count, &values) != Success) {
+    if (XResQueryClientIds(display_, 1, &asked, &count, &values) != Success) {
         return std::nullopt;
     }
-    std::optional<Client> client;
+    std::optional<pid_t> process;
     for (long index = 0; index < count; ++index) {
-        const XResClientIdValue& value = values[index];
-        if (!client) {
-            client = Client{.base = value.spec.client}; // every answer names the client's first id
-        }
         if (const pid_t pid = XResGetClientPid(&values[index]); pid > 0) { // none for a remote client
-            client->process = pid;
+            process = pid;
         }
     }
     XResClientIdsDestroy(count, values);
-    return client;
+    return process;
 }
 
 Window X11Focus::askingWindow()

@@ -62,16 +62,13 @@ private:
     Window askingWindow();
     // The window names this process of this host as its maker; pid is its _NET_WM_PID.
     bool madeByThisProcess(Window window, unsigned long pid);
-    struct Client {
-        XID base = 0;                 // the first of the client's ids
-        std::optional<pid_t> process; // where the server knows it
-    };
-    // None when the server knows no client of that id.
-    std::optional<Client> clientOf(Window window);
+    // None when the server does not know the client's process.
+    std::optional<pid_t> processOf(Window window);
 
     Display* display_;
     X11Atoms atoms_;
-    bool hasResourceExtension_;
+    // The bits in which the ids of one client differ; none without the X-Resource extension.
+    std::optional<XID> resourceIdMask_;
     // Made on first use, never shown.
     Window askingWindow_ = None;
 };

@@ -201,6 +201,15 @@ DeviceProfile profile(TypingOutput typing)
     return result;
 }
 
+// A typer of its own for one case of a table, with a fake keyboard and clipboard that log
+// into one recorder.
+struct TypingRig {
+    Recorder recorder;
+    FakeKeyboard keyboard{recorder};
+    FakePasteboard pasteboard{recorder};
+    KeystrokeTyper typer{recorder.loop, keyboard, pasteboard};
+};
+
 struct TyperTest : ::testing::Test {
     Recorder recorder;
     FakeKeyboard keyboard{recorder};
@@ -272,31 +281,28 @@ TEST_F(TyperTest, ChecksInOrderWithTheirReasons)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        Recorder local;
-        FakeKeyboard fakeKeyboard(local);
-        FakePasteboard fakePasteboard(local);
-        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
-        localTyper.setPaused(c.paused);
-        fakeKeyboard.permission = c.permission;
-        fakeKeyboard.secure = c.secure;
-        fakeKeyboard.frontmost = c.frontmost;
+        TypingRig rig;
+        rig.typer.setPaused(c.paused);
+        rig.keyboard.permission = c.permission;
+        rig.keyboard.secure = c.secure;
+        rig.keyboard.frontmost = c.frontmost;
         DeviceProfile device = profile({.onlyWhenFrontmost = c.allowed, .perChunkDelayMs = 0});
         if (!c.typing) {
             device.output.typing.reset();
         }
         int calls = 0;
         std::optional<std::string> reason;
-        localTyper.emit(reading("12.50"), device, 1, [&](std::optional<std::string> r) {
+        rig.typer.emit(reading("12.50"), device, 1, [&](std::optional<std::string> r) {
             ++calls;
             reason = std::move(r);
         });
-        local.loop.advance(std::chrono::seconds(2));
+        rig.recorder.loop.advance(std::chrono::seconds(2));
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(reason, c.expected);
-        EXPECT_EQ(!local.log.empty(), c.typed);
-        EXPECT_EQ(fakeKeyboard.frontmostAsks > 0, c.frontmostAsked);
+        EXPECT_EQ(!rig.recorder.log.empty(), c.typed);
+        EXPECT_EQ(rig.keyboard.frontmostAsks > 0, c.frontmostAsked);
         if (!c.typed) {
-            EXPECT_EQ(fakeKeyboard.userLooks, 0) << "refusals come before the wait for the user";
+            EXPECT_EQ(rig.keyboard.userLooks, 0) << "refusals come before the wait for the user";
         }
     }
 }
@@ -341,27 +347,24 @@ TEST_F(TyperTest, TypesAndPastesWithTheirPauses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        Recorder local;
-        FakeKeyboard fakeKeyboard(local);
-        FakePasteboard fakePasteboard(local);
-        fakePasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}, {"text/html", Bytes{'<', 'b', '>'}}}};
-        const auto saved = fakePasteboard.items;
-        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
+        TypingRig rig;
+        rig.pasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}, {"text/html", Bytes{'<', 'b', '>'}}}};
+        const auto saved = rig.pasteboard.items;
         int calls = 0;
         std::int64_t finishedAt = -1;
-        localTyper.emit(reading("12.50"),
+        rig.typer.emit(reading("12.50"),
                         profile({.template_ = c.template_, .method = c.method, .perChunkDelayMs = c.delay}), 1,
                         [&](std::optional<std::string> reason) {
                             EXPECT_EQ(reason, std::nullopt);
                             ++calls;
-                            finishedAt = local.loop.now();
+                            finishedAt = rig.recorder.loop.now();
                         });
         EXPECT_EQ(calls == 1, c.doneAt == 0) << "done comes at once only when nothing pauses";
-        local.loop.advance(std::chrono::seconds(2));
+        rig.recorder.loop.advance(std::chrono::seconds(2));
         EXPECT_EQ(calls, 1);
-        EXPECT_EQ(local.log, c.expected);
+        EXPECT_EQ(rig.recorder.log, c.expected);
         EXPECT_EQ(finishedAt, c.doneAt);
-        EXPECT_EQ(fakePasteboard.items, saved);
+        EXPECT_EQ(rig.pasteboard.items, saved);
     }
 }
 
@@ -461,23 +464,20 @@ TEST_F(TyperTest, WaitsForTheUserToLetGo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        Recorder local;
-        FakeKeyboard fakeKeyboard(local);
-        FakePasteboard fakePasteboard(local);
-        fakePasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}}};
-        const auto saved = fakePasteboard.items;
-        fakeKeyboard.userHolds = c.userHolds;
-        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
+        TypingRig rig;
+        rig.pasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}}};
+        const auto saved = rig.pasteboard.items;
+        rig.keyboard.userHolds = c.userHolds;
         auto value = reading("12.50");
         std::optional<std::string> reason = "not called";
-        localTyper.emit(value, profile({.template_ = "{value} #{n}", .method = c.method, .perChunkDelayMs = 0}), 3,
+        rig.typer.emit(value, profile({.template_ = "{value} #{n}", .method = c.method, .perChunkDelayMs = 0}), 3,
                         [&](std::optional<std::string> r) { reason = std::move(r); });
         value.text = "99.99"; // rendered before the wait: later changes do not show
-        local.loop.advance(std::chrono::seconds(3));
+        rig.recorder.loop.advance(std::chrono::seconds(3));
         EXPECT_EQ(reason, std::nullopt);
-        EXPECT_EQ(fakeKeyboard.userLooks, c.looks);
-        EXPECT_EQ(local.log, c.expected);
-        EXPECT_EQ(fakePasteboard.items, saved);
+        EXPECT_EQ(rig.keyboard.userLooks, c.looks);
+        EXPECT_EQ(rig.recorder.log, c.expected);
+        EXPECT_EQ(rig.pasteboard.items, saved);
     }
 }
 
@@ -514,22 +514,19 @@ TEST_F(TyperTest, APasteWaitsUntilTheWindowsProgramHasFetchedItsText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        Recorder local;
-        FakeKeyboard fakeKeyboard(local);
-        FakePasteboard fakePasteboard(local);
-        fakePasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}}};
-        const auto saved = fakePasteboard.items;
-        fakePasteboard.windowFetchesAfterMs = c.fetchAfterMs;
-        fakePasteboard.takenOver = c.takenOver;
-        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
+        TypingRig rig;
+        rig.pasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}}};
+        const auto saved = rig.pasteboard.items;
+        rig.pasteboard.windowFetchesAfterMs = c.fetchAfterMs;
+        rig.pasteboard.takenOver = c.takenOver;
         std::optional<std::string> reason = "not called";
-        localTyper.emit(reading("12.50"),
+        rig.typer.emit(reading("12.50"),
                         profile({.template_ = c.template_, .method = TypingMethod::paste, .perChunkDelayMs = 2}), 1,
                         [&](std::optional<std::string> r) { reason = std::move(r); });
-        local.loop.advance(std::chrono::seconds(3));
+        rig.recorder.loop.advance(std::chrono::seconds(3));
         EXPECT_EQ(reason, c.reason);
-        EXPECT_EQ(local.log, c.expected);
-        EXPECT_EQ(fakePasteboard.items, saved);
+        EXPECT_EQ(rig.recorder.log, c.expected);
+        EXPECT_EQ(rig.pasteboard.items, saved);
     }
 }
 
@@ -586,33 +583,30 @@ TEST_F(TyperTest, StopsWhereTheKeyboardLeavesTheWindowTheReadingBeganIn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        Recorder local;
-        FakeKeyboard fakeKeyboard(local);
-        FakePasteboard fakePasteboard(local);
-        fakePasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}}};
-        const auto saved = fakePasteboard.items;
+        TypingRig rig;
+        rig.pasteboard.items = {{{"text/plain", Bytes{'o', 'l', 'd'}}}};
+        const auto saved = rig.pasteboard.items;
         if (c.userHolds) {
-            fakeKeyboard.userHolds = [](int) { return true; };
+            rig.keyboard.userHolds = [](int) { return true; };
         }
-        fakeKeyboard.movesAtLook = c.movesAtLook;
-        fakeKeyboard.movesTo = c.movesTo;
-        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
+        rig.keyboard.movesAtLook = c.movesAtLook;
+        rig.keyboard.movesTo = c.movesTo;
         int calls = 0;
         std::optional<std::string> reason;
         std::int64_t finishedAt = -1;
-        localTyper.emit(reading("12.50"),
+        rig.typer.emit(reading("12.50"),
                         profile({.template_ = "{value}{tab}{value}", .method = c.method, .perChunkDelayMs = c.delay}),
                         1, [&](std::optional<std::string> r) {
                             ++calls;
                             reason = std::move(r);
-                            finishedAt = local.loop.now();
+                            finishedAt = rig.recorder.loop.now();
                         });
-        local.loop.advance(std::chrono::seconds(2));
+        rig.recorder.loop.advance(std::chrono::seconds(2));
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(reason, c.reason);
-        EXPECT_EQ(local.log, c.expected);
+        EXPECT_EQ(rig.recorder.log, c.expected);
         EXPECT_EQ(finishedAt, c.doneAt);
-        EXPECT_EQ(fakePasteboard.items, saved);
+        EXPECT_EQ(rig.pasteboard.items, saved);
     }
 }
 
@@ -621,18 +615,15 @@ TEST_F(TyperTest, StopsWhereTheKeyboardLeavesTheWindowTheReadingBeganIn)
 TEST_F(TyperTest, KeysWaitingForASpareKeycodeFollowIntoTheSameWindow)
 {
     const auto typeWithShortSends = [&](int movesAtLook) {
-        Recorder local;
-        FakeKeyboard fakeKeyboard(local);
-        FakePasteboard fakePasteboard(local);
-        fakeKeyboard.movesAtLook = movesAtLook;
-        fakeKeyboard.shortSends = {{.units = 3, .retryAfter = std::chrono::milliseconds(100)},
+        TypingRig rig;
+        rig.keyboard.movesAtLook = movesAtLook;
+        rig.keyboard.shortSends = {{.units = 3, .retryAfter = std::chrono::milliseconds(100)},
                                    {.inputs = 1, .units = 0, .retryAfter = std::chrono::milliseconds(40)}};
-        KeystrokeTyper localTyper(local.loop, fakeKeyboard, fakePasteboard);
         std::optional<std::string> reason = "not finished";
-        localTyper.emit(reading("12.50"), profile({.template_ = "{value}{tab}{value}"}), 1,
+        rig.typer.emit(reading("12.50"), profile({.template_ = "{value}{tab}{value}"}), 1,
                         [&](std::optional<std::string> r) { reason = std::move(r); });
-        local.loop.advance(std::chrono::seconds(1));
-        return std::make_pair(local.log, reason);
+        rig.recorder.loop.advance(std::chrono::seconds(1));
+        return std::make_pair(rig.recorder.log, reason);
     };
 
     EXPECT_EQ(typeWithShortSends(0),

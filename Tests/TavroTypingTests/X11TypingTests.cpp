@@ -155,6 +155,31 @@ private:
     std::thread thread_;
 };
 
+// The user's own keys and clicks, sent through XTest from a connection and a thread of their
+// own while the test types; done() once all of them have gone out.
+class User {
+public:
+    User(const std::string& displayName, std::function<void(Display*)> act)
+        : thread_([this, displayName, act = std::move(act)] {
+              if (Display* display = XOpenDisplay(displayName.c_str())) {
+                  act(display);
+                  XCloseDisplay(display);
+              }
+              done_ = true;
+          })
+    {
+    }
+    ~User() { thread_.join(); }
+    User(const User&) = delete;
+    User& operator=(const User&) = delete;
+
+    bool done() const { return done_; }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
 // What a window received, as the typer's reasons name it.
 std::string asPreview(std::string received)
 {
@@ -431,33 +456,28 @@ TEST_F(XTyping, AltHeldAroundATabKeepsItsMeaningWhileReadingsComeIn)
     const KeyCode alt = XKeysymToKeycode(probe, XK_Alt_L);
     const KeyCode tab = XKeysymToKeycode(probe, XK_Tab);
     constexpr int presses = 30;
-    std::atomic<bool> userDone{false};
-    std::thread user([&] {
-        Display* display = XOpenDisplay(desktop->server().display().c_str());
-        for (int press = 0; display && press < presses; ++press) {
-            XTestFakeKeyEvent(display, alt, True, CurrentTime);
-            XSync(display, False);
-            std::this_thread::sleep_for(50ms);
-            XTestFakeKeyEvent(display, tab, True, CurrentTime);
-            XTestFakeKeyEvent(display, tab, False, CurrentTime);
-            XSync(display, False);
-            std::this_thread::sleep_for(100ms);
-            XTestFakeKeyEvent(display, alt, False, CurrentTime);
-            XSync(display, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20 + 13 * (press % 4)));
-        }
-        if (display) {
-            XCloseDisplay(display);
-        }
-        userDone = true;
-    });
     std::string expected;
-    for (int index = 0; !userDone; ++index) {
-        const std::string value = std::to_string(1000 + index);
-        EXPECT_EQ(emitAndWait(reading(value), profile({.perChunkDelayMs = 2})), std::nullopt);
-        expected += value + "<keypad enter>";
+    {
+        User user(desktop->server().display(), [&](Display* display) {
+            for (int press = 0; press < presses; ++press) {
+                XTestFakeKeyEvent(display, alt, True, CurrentTime);
+                XSync(display, False);
+                std::this_thread::sleep_for(50ms);
+                XTestFakeKeyEvent(display, tab, True, CurrentTime);
+                XTestFakeKeyEvent(display, tab, False, CurrentTime);
+                XSync(display, False);
+                std::this_thread::sleep_for(100ms);
+                XTestFakeKeyEvent(display, alt, False, CurrentTime);
+                XSync(display, False);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20 + 13 * (press % 4)));
+            }
+        });
+        for (int index = 0; !user.done(); ++index) {
+            const std::string value = std::to_string(1000 + index);
+            EXPECT_EQ(emitAndWait(reading(value), profile({.perChunkDelayMs = 2})), std::nullopt);
+            expected += value + "<keypad enter>";
+        }
     }
-    user.join();
 
     int tabs = 0;
     for (const XKeyEvent& event : target.keyEvents()) {
@@ -525,29 +545,22 @@ TEST_F(XTyping, NoKeyOfAReadingArrivesWhileAPointerButtonIsDown)
     clicked.focus();
     target.focus();
     constexpr int clicks = 12;
-    std::atomic<bool> userDone{false};
-    std::thread user([&] {
-        Display* display = XOpenDisplay(desktop->server().display().c_str());
-        if (display) {
+    {
+        User user(desktop->server().display(), [&](Display* display) {
             XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 700, 450);
+            for (int click = 0; click < clicks; ++click) {
+                XTestFakeButtonEvent(display, 1, True, CurrentTime);
+                XSync(display, False);
+                std::this_thread::sleep_for(80ms);
+                XTestFakeButtonEvent(display, 1, False, CurrentTime);
+                XSync(display, False);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30 + 11 * (click % 3)));
+            }
+        });
+        while (!user.done()) {
+            EXPECT_EQ(emitAndWait(reading("12.34"), profile({.perChunkDelayMs = 2})), std::nullopt);
         }
-        for (int click = 0; display && click < clicks; ++click) {
-            XTestFakeButtonEvent(display, 1, True, CurrentTime);
-            XSync(display, False);
-            std::this_thread::sleep_for(80ms);
-            XTestFakeButtonEvent(display, 1, False, CurrentTime);
-            XSync(display, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(30 + 11 * (click % 3)));
-        }
-        if (display) {
-            XCloseDisplay(display);
-        }
-        userDone = true;
-    });
-    while (!userDone) {
-        EXPECT_EQ(emitAndWait(reading("12.34"), profile({.perChunkDelayMs = 2})), std::nullopt);
     }
-    user.join();
 
     const auto& buttons = clicked.buttonEvents();
     ASSERT_EQ(buttons.size(), std::size_t(2 * clicks));
